@@ -1,0 +1,304 @@
+#include "cosh_logic.h"
+
+namespace coshell {
+namespace {
+
+template <typename Char>
+Char FoldAscii(Char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+template <typename Char>
+bool IsBlank(Char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// Where a program name ending in ".exe" ends when nothing quotes it: right
+// after the first ".exe" that is followed by a blank or the end; npos if none.
+template <typename String>
+size_t ExeWordEnd(const String& text) {
+    using Char = typename String::value_type;
+    static const char kExe[] = ".exe";
+    for (size_t i = 0; i + 4 <= text.size(); ++i) {
+        bool match = true;
+        for (size_t k = 0; k < 4 && match; ++k) {
+            match = FoldAscii(text[i + k]) == static_cast<Char>(kExe[k]);
+        }
+        if (match && (i + 4 == text.size() || IsBlank(text[i + 4]))) {
+            return i + 4;
+        }
+    }
+    return String::npos;
+}
+
+// An unquoted program token: to its ".exe", else to the first blank.
+template <typename String>
+size_t UnquotedProgramEnd(const String& text) {
+    size_t end = ExeWordEnd(text);
+    if (end != String::npos) {
+        return end;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsBlank(text[i])) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+template <typename String>
+size_t SkipBlanks(const String& text, size_t at) {
+    while (at < text.size() && IsBlank(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+template <typename String>
+String TrimBlanks(const String& text) {
+    size_t begin = SkipBlanks(text, 0);
+    size_t end = text.size();
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix) {
+    return text.size() >= suffix.size() &&
+           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring ExtensionOf(const std::wstring& path) {
+    std::wstring name = FileNameOf(path);
+    size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+std::wstring ResolveTarget(const std::wstring& target) {
+    std::wstring path = TrimBlanks(target);
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') {
+        path = TrimBlanks(path.substr(1, path.size() - 2));
+    }
+    if (path.empty()) {
+        return path;
+    }
+    if (path.size() >= 2 && path[1] == L':') {
+        bool deviceDrive = FoldAscii(path[0]) == L'c';
+        if (deviceDrive && (path.size() == 2 || IsSeparator(path[2]))) {
+            path.erase(0, 2);
+            return path.empty() ? std::wstring(L"\\") : path;
+        }
+        return path;
+    }
+    if (IsSeparator(path[0])) {
+        return path;
+    }
+    if (path.find_first_of(L"\\/") != std::wstring::npos) {
+        return L"\\" + path;
+    }
+    return L"\\Windows\\" + path;
+}
+
+std::wstring HostPath(const std::wstring& devicePath) {
+    if (!devicePath.empty() && IsSeparator(devicePath[0]) &&
+        !(devicePath.size() >= 2 && IsSeparator(devicePath[1]))) {
+        return L"C:" + devicePath;
+    }
+    return devicePath;
+}
+
+std::wstring DevicePath(const std::wstring& hostPath) {
+    if (hostPath.size() >= 3 && FoldAscii(hostPath[0]) == L'c' && hostPath[1] == L':' &&
+        IsSeparator(hostPath[2])) {
+        return hostPath.substr(2);
+    }
+    return hostPath;
+}
+
+ShortcutError ParseShortcut(const char* bytes, size_t size, Shortcut* shortcut) {
+    *shortcut = Shortcut();
+    if (size > kMaxShortcutBytes) {
+        return ShortcutError::TooLong;
+    }
+    std::string text(bytes, size);
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\r' ||
+                             text.back() == '\n' || IsBlank(text.back()))) {
+        text.pop_back();
+    }
+    if (text.find('\0') != std::string::npos) {
+        return ShortcutError::Binary;
+    }
+    size_t hash = text.find('#');
+    if (hash == std::string::npos) {
+        return ShortcutError::NoHash;
+    }
+    if (hash == 0 || hash > 4) {
+        return ShortcutError::BadCount;
+    }
+    for (size_t i = 0; i < hash; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return ShortcutError::BadCount;
+        }
+    }
+    std::string rest = text.substr(hash + 1);
+    std::string target;
+    std::string parameters;
+    if (!rest.empty() && rest[0] == '"') {
+        size_t close = rest.find('"', 1);
+        if (close == std::string::npos) {
+            return ShortcutError::BadQuotes;
+        }
+        target = rest.substr(1, close - 1);
+        parameters = rest.substr(SkipBlanks(rest, close + 1));
+    } else {
+        rest = rest.substr(SkipBlanks(rest, 0));
+        // Without a program name to end at, blanks belong to the path.
+        size_t end = ExeWordEnd(rest);
+        if (end == std::string::npos) {
+            end = rest.size();
+        }
+        target = rest.substr(0, end);
+        parameters = rest.substr(SkipBlanks(rest, end));
+    }
+    target = TrimBlanks(target);
+    if (target.empty()) {
+        return ShortcutError::EmptyTarget;
+    }
+    if (target.size() > kMaxTargetChars) {
+        return ShortcutError::TooLong;
+    }
+    shortcut->target = target;
+    shortcut->parameters = parameters;
+    return ShortcutError::None;
+}
+
+bool BuildOpenCommand(const std::wstring& command, const std::wstring& document, OpenCommand* result) {
+    *result = OpenCommand();
+    std::wstring text = TrimBlanks(command);
+    std::wstring program;
+    size_t restAt = 0;
+    if (!text.empty() && text[0] == L'"') {
+        size_t close = text.find(L'"', 1);
+        if (close == std::wstring::npos) {
+            program = text.substr(1);
+            restAt = text.size();
+        } else {
+            program = text.substr(1, close - 1);
+            restAt = close + 1;
+        }
+    } else {
+        size_t end = UnquotedProgramEnd(text);
+        program = text.substr(0, end);
+        restAt = end;
+    }
+    program = TrimBlanks(program);
+    if (program.empty()) {
+        return false;
+    }
+    std::wstring rest = text.substr(SkipBlanks(text, restAt));
+    std::wstring parameters;
+    bool placed = false;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == L'%' && i + 1 < rest.size()) {
+            wchar_t next = rest[i + 1];
+            if (next == L'1' || next == L'L' || next == L'l') {
+                parameters += document;
+                placed = true;
+                ++i;
+                continue;
+            }
+            if (next == L'%') {
+                parameters += L'%';
+                ++i;
+                continue;
+            }
+            if (next == L'*') {
+                ++i;
+                continue;
+            }
+        }
+        parameters += rest[i];
+    }
+    if (!placed) {
+        parameters = TrimBlanks(parameters);
+        parameters += parameters.empty() ? document : L" " + document;
+    }
+    result->program = program;
+    result->parameters = parameters;
+    return true;
+}
+
+bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& programPath) {
+    std::wstring name = FileNameOf(TrimBlanks(entry));
+    if (name.size() >= 2 && name.back() == L'"') {
+        name.pop_back();
+    }
+    return !name.empty() && EqualsNoCase(name, FileNameOf(programPath));
+}
+
+bool SplitToolCommandLine(const std::wstring& line, std::wstring* target, std::wstring* parameters) {
+    size_t at = SkipBlanks(line, 0);
+    std::wstring token;
+    if (at < line.size() && line[at] == L'"') {
+        size_t close = line.find(L'"', at + 1);
+        if (close == std::wstring::npos) {
+            token = line.substr(at + 1);
+            at = line.size();
+        } else {
+            token = line.substr(at + 1, close - at - 1);
+            at = close + 1;
+        }
+    } else {
+        size_t end = at;
+        while (end < line.size() && !IsBlank(line[end])) {
+            ++end;
+        }
+        token = line.substr(at, end - at);
+        at = end;
+    }
+    if (token.empty()) {
+        return false;
+    }
+    *target = token;
+    *parameters = line.substr(SkipBlanks(line, at));
+    return true;
+}
+
+std::wstring SkipProgramName(const std::wstring& commandLine) {
+    size_t at = 0;
+    if (!commandLine.empty() && commandLine[0] == L'"') {
+        size_t close = commandLine.find(L'"', 1);
+        at = close == std::wstring::npos ? commandLine.size() : close + 1;
+    } else {
+        while (at < commandLine.size() && !IsBlank(commandLine[at])) {
+            ++at;
+        }
+    }
+    return commandLine.substr(SkipBlanks(commandLine, at));
+}
+
+}  // namespace coshell

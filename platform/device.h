@@ -1,0 +1,61 @@
+// The device layer: the few places where the desktop Win32 that runs the
+// emulated device differs from the pocket computer's system. Everything that
+// knows the code does not run on the device itself lives behind these calls.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+#include <cstddef>
+
+// Sets up a process of the device: current folder at the device's root, so that
+// paths without a drive ("\Nand Disk\...") always name the device's files.
+void DeviceInitProcess();
+
+// Device paths have no drive letter. Turns "C:\x" into "\x" in place.
+void ToDevicePath(wchar_t* path);
+
+// Full path of a module as the device names it (no drive letter), cut to count
+// characters including the terminator. Returns the length.
+DWORD DeviceModuleFileName(HMODULE module, wchar_t* buffer, DWORD count);
+
+// The desktop's shell calls want a drive: "\x" becomes "C:\x". Returns false when
+// it does not fit.
+bool ToHostPath(const wchar_t* devicePath, wchar_t* buffer, size_t count);
+
+// Directory searches as on the device: "." and ".." are never returned.
+HANDLE DeviceFindFirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* data);
+BOOL DeviceFindNextFile(HANDLE search, WIN32_FIND_DATAW* data);
+
+// A device-independent bitmap loaded from a .bmp file, or null.
+HBITMAP DeviceLoadDIBitmap(const wchar_t* path);
+
+// System image list information for a device path.
+DWORD_PTR DeviceGetFileInfo(const wchar_t* path, DWORD attributes, SHFILEINFOW* info, UINT flags);
+
+// Shows or hides the input panel; the emulated device has none.
+void DeviceShowInputPanel(bool show);
+
+// A top-level window styled WS_VISIBLE alone has no caption on the device; on the
+// desktop it would get one. Returns the style to create it with.
+DWORD DeviceTopLevelStyle(DWORD style);
+
+// The device's work area above its task bar.
+constexpr int kScreenWidth = 240;
+constexpr int kScreenHeight = 320;
+constexpr int kWorkAreaHeight = 294;
+void DeviceSetWorkArea();
+
+// The device reports its system as Windows CE 3.0. Tests may pretend another
+// major version.
+BOOL DeviceGetVersion(OSVERSIONINFOW* info);
+void DeviceOverrideMajorVersion(DWORD major);
+
+// The device's task bar reports taps on its icons, never the pen merely passing
+// over them.
+bool DeviceIsTrayTap(LPARAM notification);
+
+// Stylus trail points since the last message.
+BOOL DeviceGetMouseMovePoints(POINT* points, UINT count, UINT* got);
+
+// Replaces target by the complete file source in one step, so that a reader
+// sees either the old or the new content, never half of it.
+bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target);
