@@ -38,6 +38,13 @@ void DeviceShowInputPanel(bool show);
 // desktop it would get one. Returns the style to create it with.
 DWORD DeviceTopLevelStyle(DWORD style);
 
+// CreateWindowExW as the device does it: a top-level window of style WS_VISIBLE
+// alone is a plain one without caption, and CW_USEDEFAULT places a top-level
+// window over the whole work area.
+HWND DeviceCreateWindow(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x,
+                        int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                        void* param);
+
 // The device's work area above its task bar.
 constexpr int kScreenWidth = 240;
 constexpr int kScreenHeight = 320;

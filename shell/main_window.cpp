@@ -1,0 +1,77 @@
+#include "main_window.h"
+
+#include "coshell.h"
+#include "pages.h"
+#include "paint.h"
+#include "startup.h"
+#include "state.h"
+#include "text.h"
+
+namespace {
+
+void OnPaint(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    PaintPage(dc);
+    EndPaint(window, &paint);
+}
+
+// Reloads the shared links and the page, as when assign saved them.
+void OnReloadRequest(HWND window, WPARAM wParam)
+{
+    if (wParam != 1)
+        return;
+    LoadSharedItems();
+    LoadPage();
+    RefreshItemIcons(-1);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+}
+
+}  // namespace
+
+void OnShellCommandLine(HWND window, LPARAM cookie)
+{
+    wchar_t commandLine[kTargetChars];
+    commandLine[0] = 0;
+    if (CoshGetCommandLine(window, cookie, commandLine, sizeof(commandLine)) && commandLine[0]) {
+        commandLine[kTargetChars - 1] = 0;
+        SaveIfChanged();
+        CopyText(paths->pagePath, kTargetChars, commandLine);
+        // Names no page uses, so that the skin bitmap is loaded again.
+        CopyText(paths->skinBitmapPath, kTargetChars, L"zzz.bmp");
+        CopyText(paths->skinTextPath, kTargetChars, L"zzz.txt");
+        LoadSharedItems();
+        LoadPage();
+        RefreshItemIcons(-1);
+        selectedItem = -1;
+        pressShown = false;
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+    if (wcscmp(commandLine, L"-U") != 0)
+        SetForegroundWindow(window);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        OnMainWindowCreate(window);
+        return 0;
+    case WM_DESTROY:
+        OnMainWindowDestroy(window);
+        return 0;
+    case WM_PAINT:
+        OnPaint(window);
+        return 0;
+    case 1029:
+        OnReloadRequest(window, wParam);
+        return 0;
+    case WM_COSH_COMMANDLINE:
+        OnShellCommandLine(window, lParam);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

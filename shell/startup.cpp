@@ -1,0 +1,324 @@
+#include "startup.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <cwchar>
+
+#include "coshell.h"
+#include "device.h"
+#include "getdisk.h"
+#include "main_window.h"
+#include "pages.h"
+#include "paint.h"
+#include "pim_window.h"
+#include "resource.h"
+#include "skin.h"
+#include "state.h"
+#include "text.h"
+
+const wchar_t kMainWindowClass[] = L"VelkShellb";
+const wchar_t kMainWindowTitle[] = L"VelkMenu II";
+const wchar_t kPimWindowClass[] = L"PIMCLASS";
+
+namespace {
+
+constexpr wchar_t kCaption[] = L"Velk Menu II";
+constexpr UINT kStartMenuIconId = 1;
+constexpr UINT kCloseAppIconId = 3;
+constexpr UINT kStartMenuNotification = 1025;
+constexpr UINT kCloseAppNotification = 1027;
+
+void AddTaskbarIcon(UINT id, UINT message, int iconResource, HICON& kept)
+{
+    kept = static_cast<HICON>(LoadImageW(shellInstance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, 16, 16, 0));
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = mainWindow;
+    data.uID = id;
+    data.uFlags = NIF_MESSAGE | NIF_ICON;
+    data.uCallbackMessage = message;
+    data.hIcon = kept;
+    Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+void RemoveTaskbarIcon(UINT id)
+{
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = mainWindow;
+    data.uID = id;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+void WriteVersionKey()
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\MENU\\VelkMenuII Velk Menu II\\VERSION", 0, KEY_SET_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return;
+    DWORD major = 1, minor = 0;
+    RegSetValueExW(key, L"MAJOR", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&major), sizeof(major));
+    RegSetValueExW(key, L"MINOR", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&minor), sizeof(minor));
+    RegCloseKey(key);
+    CGDFlushRegistry();
+}
+
+void WaitForStorageCard()
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        WIN32_FIND_DATAW data;
+        HANDLE card = FindFirstFlashCard(&data);
+        if (card != INVALID_HANDLE_VALUE) {
+            FindClose(card);
+            return;
+        }
+        Sleep(500);
+    }
+}
+
+}  // namespace
+
+void InitialisePaths(const wchar_t* modulePath, const wchar_t* commandLine)
+{
+    wchar_t* folder = paths->programFolder;
+    CopyText(folder, kTargetChars, modulePath);
+    if (wcsncmp(folder, L"\\Program Disk", 13) == 0) {
+        wchar_t remapped[kTargetChars];
+        CopyText(remapped, kTargetChars, L"\\Nand Disk\\Program Files");
+        AppendText(remapped, kTargetChars, folder + 13);
+        CopyText(folder, kTargetChars, remapped);
+    }
+    // Keep the folder with its closing backslash.
+    for (size_t i = TextLength(folder, kTargetChars); i > 1; --i) {
+        if (folder[i - 1] == L'\\') {
+            folder[i] = 0;
+            break;
+        }
+    }
+    if (!commandLine || TextLength(commandLine, 5) < 5) {
+        CopyText(paths->pagePath, kTargetChars, folder);
+        AppendText(paths->pagePath, kTargetChars, L"page01.vpg");
+    } else {
+        CopyText(paths->pagePath, kTargetChars, commandLine);
+    }
+}
+
+int VelkMenuMain(HINSTANCE instance, const wchar_t* commandLine)
+{
+    DeviceInitProcess();
+    if (HWND running = FindWindowW(kMainWindowClass, kMainWindowTitle)) {
+        SetForegroundWindow(running);
+        return 0;
+    }
+    InitCommonControls();
+    INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_DATE_CLASSES};
+    InitCommonControlsEx(&classes);
+    classes.dwICC = ICC_LISTVIEW_CLASSES;
+    InitCommonControlsEx(&classes);
+
+    if (!AllocateShellState())
+        return 0;
+    wchar_t modulePath[kTargetChars];
+    DeviceModuleFileName(nullptr, modulePath, kTargetChars);
+    InitialisePaths(modulePath, commandLine);
+    if (!StartShell(instance))
+        return 0;
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+bool RegisterClasses(HINSTANCE instance)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.lpszClassName = kMainWindowClass;
+    bool registered = RegisterClassW(&windowClass) != 0;
+    windowClass.lpfnWndProc = PimWindowProc;
+    windowClass.lpszClassName = kPimWindowClass;
+    return (RegisterClassW(&windowClass) != 0) && registered;
+}
+
+bool StartShell(HINSTANCE instance)
+{
+    shellInstance = instance;
+    RegisterClasses(instance);
+    WriteVersionKey();
+
+    pageNumber = 1;
+    mainFont = 0x6C0;
+    smallFont = 0x280;
+    mainFontHandle = CreateSkinFont(mainFont);
+    smallFontHandle = CreateSkinFont(smallFont);
+    ReadOwnerName();
+    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+    WaitForStorageCard();
+
+    mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                                    nullptr);
+    if (!mainWindow)
+        return false;
+    if (GetAsyncKeyState(VK_LBUTTON) && AskInitialisePages())
+        return false;
+    RunAutostart();
+    AddTaskbarIcon(kStartMenuIconId, kStartMenuNotification, IDI_START_MENU, taskbarIcons[0]);
+    AddTaskbarIcon(kCloseAppIconId, kCloseAppNotification, IDI_CLOSE_APP, taskbarIcons[1]);
+
+    LoadSharedItems();
+    LoadPage();
+    LoadIconStrips();
+
+    SHFILEINFOW info = {};
+    largeSystemImages = reinterpret_cast<HIMAGELIST>(
+        DeviceGetFileInfo(L"\\program disk\\clock.exe", 0, &info, SHGFI_SYSICONINDEX));
+    smallSystemImages = reinterpret_cast<HIMAGELIST>(
+        DeviceGetFileInfo(L"\\program disk\\clock.exe", 0, &info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    RefreshItemIcons(-1);
+
+    pimWindow = CreateWindowExW(WS_EX_CLIENTEDGE, kPimWindowClass, L"", WS_CHILD | WS_BORDER, 10, 50, 150, 200,
+                                mainWindow, nullptr, instance, nullptr);
+    if (!pimWindow)
+        return false;
+
+    ShowWindow(mainWindow, SW_SHOW);
+    InvalidateRect(mainWindow, nullptr, FALSE);
+    UpdateWindow(mainWindow);
+    return true;
+}
+
+void ReadOwnerName()
+{
+    paths->ownerName[0] = 0;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"ControlPanel\\Owner", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    // The name is the value's first characters, whatever the value's type and
+    // length.
+    BYTE buffer[560] = {};
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    LONG result = RegQueryValueExW(key, L"Owner", nullptr, nullptr, buffer, &size);
+    if (result == ERROR_MORE_DATA) {
+        if (BYTE* whole = static_cast<BYTE*>(calloc(size + sizeof(wchar_t), 1))) {
+            if (RegQueryValueExW(key, L"Owner", nullptr, nullptr, whole, &size) == ERROR_SUCCESS)
+                memcpy(buffer, whole, sizeof(buffer) - sizeof(wchar_t));
+            free(whole);
+        }
+    } else if (result != ERROR_SUCCESS) {
+        buffer[0] = buffer[1] = 0;
+    }
+    RegCloseKey(key);
+    wchar_t name[kOwnerNameChars];
+    memcpy(name, buffer, sizeof(name));
+    name[kOwnerNameChars - 1] = 0;
+    CopyText(paths->ownerName, kOwnerNameChars, name);
+}
+
+void RunAutostart()
+{
+    wchar_t pattern[kTargetChars];
+    CopyText(pattern, kTargetChars, paths->programFolder);
+    AppendText(pattern, kTargetChars, L"autostart\\*.*");
+    WIN32_FIND_DATAW found;
+    HANDLE search = DeviceFindFirstFile(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        wchar_t target[kTargetChars];
+        int length = _snwprintf(target, kTargetChars, L"%lsautostart\\%ls", paths->programFolder, found.cFileName);
+        // A name that does not fit the device shell's 120 characters is not cut
+        // into another file's name.
+        if (length < 0 || length >= kTargetChars)
+            continue;
+        CoshExecute(mainWindow, target, nullptr);
+    } while (DeviceFindNextFile(search, &found));
+    FindClose(search);
+}
+
+bool AskInitialisePages()
+{
+    int answer = MessageBoxW(nullptr, L"Do you want to initialize the page files?\n\"No\" aborts the application.",
+                             kCaption, MB_YESNOCANCEL | MB_TOPMOST);
+    if (answer == IDYES) {
+        for (int n = 0; n <= 19; ++n) {
+            wchar_t file[MAX_PATH];
+            _snwprintf(file, ARRAYSIZE(file), L"%lspage%2.2d.vpg", paths->programFolder, n);
+            file[ARRAYSIZE(file) - 1] = 0;
+            DeleteFileW(file);
+        }
+        return false;
+    }
+    if (answer == IDNO) {
+        StartMakerMenu();
+        return true;
+    }
+    return false;
+}
+
+void StartMakerMenu()
+{
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    DeviceGetVersion(&version);
+    CoshExecute(mainWindow, version.dwMajorVersion >= 4 ? L"\\Program Disk\\menu.exe" : L"\\windows\\menu.exe",
+                nullptr);
+}
+
+void OnMainWindowCreate(HWND window)
+{
+    HDC screen = GetDC(nullptr);
+    skinDC = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    shellMenu = LoadMenuW(shellInstance, MAKEINTRESOURCEW(IDR_SHELL_MENU));
+    optionsMenu = GetSubMenu(shellMenu, 3);
+    itemsMenu = GetSubMenu(shellMenu, 2);
+    CheckMenuItem(optionsMenu, ID_SAVE_CHANGES, MF_BYCOMMAND | (saveChanges ? MF_CHECKED : MF_UNCHECKED));
+    (void)window;
+}
+
+void OnMainWindowDestroy(HWND)
+{
+    SaveIfChanged();
+    if (GetSysColor(COLOR_BTNFACE) != RGB(192, 192, 192)) {
+        INT element = COLOR_BTNFACE;
+        COLORREF grey = RGB(192, 192, 192);
+        SetSysColors(1, &element, &grey);
+    }
+    DeleteDC(skinDC);
+    skinDC = nullptr;
+    if (skinBitmap)
+        DeleteObject(skinBitmap);
+    skinBitmap = nullptr;
+    DestroyMenu(shellMenu);
+    shellMenu = optionsMenu = itemsMenu = nullptr;
+    FreeShellState();
+    RemoveTaskbarIcon(kStartMenuIconId);
+    RemoveTaskbarIcon(kCloseAppIconId);
+    for (HICON& icon : taskbarIcons) {
+        if (icon)
+            DestroyIcon(icon);
+        icon = nullptr;
+    }
+    for (HFONT* font : {&mainFontHandle, &smallFontHandle}) {
+        if (*font)
+            DeleteObject(*font);
+        *font = nullptr;
+    }
+    if (pimIcons)
+        ImageList_Destroy(pimIcons);
+    pimIcons = nullptr;
+    PostQuitMessage(0);
+}

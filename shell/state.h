@@ -1,0 +1,144 @@
+// The home screen's shared state: the item table, the text pool, the paths and
+// the state words that every part of the home screen works on. Allocated once
+// at start-up (zero-filled) and freed at shutdown.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdint>
+
+#include "skin_format.h"
+
+// Fixed sizes of the page data. Paths and targets are 120 characters with the
+// terminator, labels 30.
+constexpr int kTargetChars = 120;
+constexpr int kLabelChars = 30;
+constexpr int kPageNameChars = 32;
+constexpr int kOwnerNameChars = 32;
+
+// The item table: entries 0-39 are the items of the skin description, 40 is never
+// used, 41 is the folder view's scratch item and 42 the item clipboard.
+constexpr int kItemTableSize = 43;
+constexpr int kScratchItem = 41;
+constexpr int kClipboardItem = 42;
+
+// Text slots: 0-29 for the page's own items (links, command and page buttons),
+// 30-39 for the shared links, 41 and 42 for the scratch item and the clipboard.
+constexpr int kPageSlotCount = 30;
+constexpr int kFirstSharedSlot = 30;
+constexpr int kSharedSlotCount = 10;
+
+// Item types.
+enum ItemType : int16_t {
+    Link = 0,
+    OptionsButton = 1,
+    ExitButton = 2,
+    CommandButton = 3,
+    PageButton = 4,
+    PimButton = 5,
+    RunButton = 6,
+    SharedLink = 7,
+    AppointmentList = 30,
+    DateText = 31,
+    TaskList = 32,
+    OwnerName = 33,
+    CalendarButton = 34,
+    // Given to items that found no free text slot: they keep their place and
+    // pressed look but do nothing, carry no record and show no icon.
+    InertHotSpot = -1,
+};
+
+// Link kinds, the same word in memory and in page files.
+enum LinkKind : int16_t { KindEmpty = 0, KindFile = 1, KindFolder = 2 };
+
+struct PageItem {
+    RECT rect;
+    int32_t param1;  // pressed-image x; date format bits; most lines; clipboard kind
+    int32_t param2;  // pressed-image y; font choice of widgets
+    int16_t type;
+    int16_t iconStyle;
+    int16_t pressStyle;
+    int16_t kind;
+    int32_t iconIndex;
+    wchar_t* label;   // 30-character slot of the text pool, or null
+    wchar_t* target;  // 120-character slot of the text pool, or null
+};
+
+struct TextPool {
+    wchar_t targets[kItemTableSize][kTargetChars];
+    wchar_t labels[kItemTableSize][kLabelChars];
+};
+static_assert(sizeof(TextPool) == 12900, "text pool layout");
+
+struct ShellPaths {
+    wchar_t programFolder[kTargetChars];  // ends in "\"
+    wchar_t pagePath[kTargetChars];
+    wchar_t skinTextPath[kTargetChars];
+    wchar_t skinBitmapPath[kTargetChars];
+    wchar_t pageName[kPageNameChars];
+    wchar_t ownerName[kOwnerNameChars];
+};
+static_assert(sizeof(ShellPaths) == 1088, "paths layout");
+
+// One line of the appointment widget and of the to-do widget.
+constexpr int kSummaryLines = 10;
+struct AppointmentLine {
+    int16_t iconIndex;
+    int16_t hour;  // -1 for a line without an hour
+    wchar_t text[82];
+};
+struct TaskLine {
+    int16_t iconIndex;
+    wchar_t text[40];
+};
+
+// The blocks allocated at start-up.
+extern PageItem* itemTable;
+extern TextPool* textPool;
+extern ShellPaths* paths;
+extern AppointmentLine* appointmentSummaries;
+extern TaskLine* taskSummaries;
+extern int appointmentCount;
+extern int taskCount;
+
+// The skin description now in use: header values, the items as read, page tabs.
+extern SkinDescription skin;
+extern int16_t itemCount;
+
+// Shell state words.
+extern int16_t pageNumber;
+extern int16_t selectedItem;
+extern bool pageDirty;
+extern bool sharedDirty;
+extern bool saveChanges;
+extern bool showHotSpots;
+extern COLORREF textColour;
+extern COLORREF pimFillColour;
+extern uint16_t mainFont;   // FontCode of the main font
+extern uint16_t smallFont;  // FontCode of the small font
+extern HFONT mainFontHandle;
+extern HFONT smallFontHandle;
+
+// Stylus state.
+extern POINT stylusPoint;
+extern UINT_PTR holdTimer;
+extern bool pressShown;
+
+// Windows and GDI objects kept for the whole run.
+extern HINSTANCE shellInstance;
+extern HWND mainWindow;
+extern HWND pimWindow;
+extern HWND pimList;
+extern HDC skinDC;
+extern HBITMAP skinBitmap;
+extern HMENU shellMenu;    // menu 125
+extern HMENU optionsMenu;  // its submenu 3
+extern HMENU itemsMenu;    // its submenu 2
+extern HIMAGELIST pimIcons;
+extern HIMAGELIST largeSystemImages;
+extern HIMAGELIST smallSystemImages;
+extern HICON taskbarIcons[2];
+
+// Allocates the zero-filled blocks and points the scratch and clipboard items
+// at their slots. Returns false when memory runs out.
+bool AllocateShellState();
+void FreeShellState();
