@@ -225,9 +225,12 @@ void LoadPage()
         paths->pageName[0] = 0;
 
     // The description: the skin's name with "txt", resolved for this page.
+    // A skin field that holds no file name with an extension counts as empty.
     size_t length = TextLength(skinName, kTargetChars);
-    if (length < 3)
-        CopyText(skinName, kTargetChars, L"xyz.bmp"), length = 7;
+    if (length < 5 || skinName[length - 4] != L'.') {
+        CopyText(skinName, kTargetChars, L"xyz.bmp");
+        length = TextLength(skinName, kTargetChars);
+    }
     CopyText(paths->skinTextPath, kTargetChars, skinName);
     CopyText(paths->skinTextPath + length - 3, kTargetChars - (length - 3), L"txt");
     ResolveSkinFile(paths->skinTextPath);

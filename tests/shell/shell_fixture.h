@@ -1,0 +1,34 @@
+// A home screen's state in a folder of its own on the test device, for tests
+// that run the home screen's code in-process.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "state.h"
+
+std::vector<char> ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::vector<char>& bytes);
+void WriteText(const std::wstring& path, const std::string& text);
+// A plain 24-bit bitmap of one colour.
+void WriteBitmap(const std::wstring& path, int width, int height, COLORREF colour);
+bool Exists(const std::wstring& path);
+
+// A skin description: the header with the given font line, then the lines given
+// (each ended by CR LF unless it ends in "*" or "&").
+std::string Description(const std::vector<std::string>& items, const std::string& fontLine = "000");
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A path in the test's own program folder.
+    std::wstring Path(const std::wstring& name) const { return folder_ + name; }
+    // Installs a default skin "default00" (bitmap and description) in the folder.
+    void InstallDefaultSkin(const std::vector<std::string>& items);
+
+    std::wstring folder_;  // ends in "\"
+};

@@ -1,0 +1,216 @@
+// The home screen's paths, its skin in the item table, fonts and the owner name.
+#include "pages.h"
+#include "shell_fixture.h"
+#include "skin.h"
+#include "startup.h"
+#include "text.h"
+
+namespace {
+
+TEST(StartupPaths, FolderRemapAndCommandLine)
+{
+    ASSERT_TRUE(AllocateShellState());
+    struct Case {
+        const wchar_t* module;
+        const wchar_t* commandLine;
+        const wchar_t* folder;
+        const wchar_t* page;
+    } cases[] = {
+        {L"\\Nand Disk\\Program Files\\VelkMenu\\velkmenu.exe", L"", L"\\Nand Disk\\Program Files\\VelkMenu\\",
+         L"\\Nand Disk\\Program Files\\VelkMenu\\page01.vpg"},
+        {L"\\Program Disk\\x\\velkmenu.exe", nullptr, L"\\Nand Disk\\Program Files\\x\\",
+         L"\\Nand Disk\\Program Files\\x\\page01.vpg"},
+        // The check is case-sensitive.
+        {L"\\program disk\\x\\velkmenu.exe", L"abcd", L"\\program disk\\x\\", L"\\program disk\\x\\page01.vpg"},
+        {L"\\a\\velkmenu.exe", L"abcde", L"\\a\\", L"abcde"},
+        {L"\\a\\velkmenu.exe", L"\\Storage Card\\set\\page03.vpg", L"\\a\\", L"\\Storage Card\\set\\page03.vpg"},
+    };
+    for (const Case& c : cases) {
+        InitialisePaths(c.module, c.commandLine);
+        EXPECT_STREQ(paths->programFolder, c.folder) << c.module;
+        EXPECT_STREQ(paths->pagePath, c.page) << c.module;
+    }
+    // Whatever the command line holds, the path stays inside its buffer.
+    std::wstring huge(500, L'x');
+    InitialisePaths(std::wstring(L"\\Program Disk\\" + huge).c_str(), huge.c_str());
+    EXPECT_EQ(TextLength(paths->pagePath, kTargetChars), 119u);
+    EXPECT_LT(TextLength(paths->programFolder, kTargetChars), 120u);
+    FreeShellState();
+}
+
+class SkinInTable : public ShellTest {};
+
+TEST_F(SkinInTable, ItemsTakeTheirSlotsInDescriptionOrder)
+{
+    CopyText(textPool->targets[31], kTargetChars, L"\\shared.exe");
+    InstallDefaultSkin({
+        "07,1,2,000,000,010,010,000,000",  // shared slot 30, empty: kind 0
+        "00,1,4,010,000,020,010,000,000",  // page slot 0
+        "04,1,0,020,000,030,010,000,000,03",  // page slot 1, code "03"
+        "07,1,2,030,000,040,010,000,000",  // shared slot 31, holds a target: kind 1
+        "31,0,0,040,000,050,010,001,001",  // widget: no slot
+        "03,1,0,050,000,060,010,000,000,\"\\windows\\calc.exe\"*",
+    });
+    CopyText(paths->skinTextPath, kTargetChars, Path(L"default00.txt").c_str());
+    char code[2];
+    bool hasCode = true;
+    ASSERT_TRUE(ParseSkinDescription(code, hasCode));
+    EXPECT_FALSE(hasCode);
+    ASSERT_EQ(itemCount, 6);
+    EXPECT_EQ(itemTable[0].target, textPool->targets[30]);
+    EXPECT_EQ(itemTable[0].kind, KindEmpty);
+    EXPECT_EQ(itemTable[1].target, textPool->targets[0]);
+    EXPECT_EQ(itemTable[2].target, textPool->targets[1]);
+    EXPECT_STREQ(itemTable[2].target, L"03");
+    EXPECT_EQ(itemTable[3].target, textPool->targets[31]);
+    EXPECT_EQ(itemTable[3].kind, KindFile);
+    EXPECT_EQ(itemTable[4].target, nullptr);
+    EXPECT_EQ(itemTable[5].label, textPool->labels[2]);
+    EXPECT_STREQ(itemTable[5].target, L"\\windows\\calc.exe");
+    EXPECT_EQ(itemTable[1].rect.left, 10);
+    EXPECT_EQ(itemTable[1].rect.bottom, 10);
+}
+
+TEST_F(SkinInTable, ItemsBeyondTheTextSlotsDoNothing)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 32; ++i)
+        lines.push_back("00,1,4,000,000,010,010,000,000");
+    for (int i = 0; i < 8; ++i)
+        lines.push_back(i == 7 ? "07,1,2,000,000,010,010,000,000*" : "07,1,2,000,000,010,010,000,000");
+    InstallDefaultSkin(lines);
+    CopyText(paths->skinTextPath, kTargetChars, Path(L"default00.txt").c_str());
+    char code[2];
+    bool hasCode;
+    ASSERT_TRUE(ParseSkinDescription(code, hasCode));
+    ASSERT_EQ(itemCount, 40);
+    EXPECT_EQ(itemTable[29].type, Link);
+    EXPECT_EQ(itemTable[29].target, textPool->targets[29]);
+    EXPECT_EQ(itemTable[30].type, InertHotSpot);
+    EXPECT_EQ(itemTable[30].target, nullptr);
+    EXPECT_EQ(itemTable[32].target, textPool->targets[30]);
+
+    // Such a page still loads and saves: the links with slots keep their records.
+    LoadPage();
+    itemTable[29].kind = KindFile;
+    CopyText(itemTable[29].target, kTargetChars, L"\\last.exe");
+    SavePage();
+    EXPECT_EQ(ReadBytes(paths->pagePath).size(), kPageRecordsOffset + 30 * kPageRecordBytes);
+}
+
+TEST_F(SkinInTable, MissingDescriptionResetsOnlyTypesKindsAndTabs)
+{
+    InstallDefaultSkin({"00,1,4,010,020,030,040,000,000&", "03", "000,000,010,010,000,000*"});
+    CopyText(paths->skinTextPath, kTargetChars, Path(L"default00.txt").c_str());
+    char code[2];
+    bool hasCode;
+    ASSERT_TRUE(ParseSkinDescription(code, hasCode));
+    EXPECT_TRUE(hasCode);
+    EXPECT_EQ(skin.tabCount, 1);
+    itemTable[0].kind = KindFile;
+    CopyText(paths->skinTextPath, kTargetChars, Path(L"missing.txt").c_str());
+    EXPECT_FALSE(ParseSkinDescription(code, hasCode));
+    EXPECT_EQ(itemCount, 1);
+    EXPECT_EQ(itemTable[0].kind, 0);
+    EXPECT_EQ(itemTable[0].rect.right, 30);
+    EXPECT_EQ(skin.tabCount, 0);
+    EXPECT_EQ(skin.tabs[0].right, 0);
+}
+
+TEST_F(SkinInTable, FontsAreMadeAgainOnlyWhenTheirShapeChanges)
+{
+    CopyText(paths->skinTextPath, kTargetChars, Path(L"default00.txt").c_str());
+    char code[2];
+    bool hasCode;
+    InstallDefaultSkin({"00,1,4,010,020,030,040,000,000*"});
+    ASSERT_TRUE(ParseSkinDescription(code, hasCode));
+    HFONT main = mainFontHandle;
+    HFONT small = smallFontHandle;
+    ASSERT_NE(main, nullptr);
+
+    WriteText(Path(L"default00.txt"), Description({"00,1,4,010,020,030,040,000,000*"}, "002"));
+    ASSERT_TRUE(ParseSkinDescription(code, hasCode));
+    EXPECT_EQ(mainFontHandle, main);
+    EXPECT_EQ(smallFontHandle, small);
+    EXPECT_EQ(mainFont, 0x6C2);
+    EXPECT_EQ(smallFont, 0x282);
+
+    WriteText(Path(L"default00.txt"), Description({"00,1,4,010,020,030,040,000,000*"}, "7C0,2A0"));
+    ASSERT_TRUE(ParseSkinDescription(code, hasCode));
+    EXPECT_NE(mainFontHandle, main);
+    LOGFONTW font;
+    GetObjectW(mainFontHandle, sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -15);
+    EXPECT_EQ(font.lfWeight, 800);
+    GetObjectW(smallFontHandle, sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -10);
+    EXPECT_EQ(font.lfWeight, 700);
+    EXPECT_FALSE(font.lfItalic);
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+}
+
+TEST(SkinFont, CodesGiveHeightWeightAndItalic)
+{
+    struct Case {
+        uint16_t code;
+        LONG height, weight;
+        BYTE italic;
+    } cases[] = {{0x6C0, -14, 800, 0}, {0x280, -10, 600, 0}, {0x0013, -8, 200, 1}, {0x7C0, -15, 800, 0}};
+    for (const Case& c : cases) {
+        HFONT made = CreateSkinFont(c.code);
+        LOGFONTW font;
+        ASSERT_TRUE(GetObjectW(made, sizeof(font), &font));
+        EXPECT_EQ(font.lfHeight, c.height) << c.code;
+        EXPECT_EQ(font.lfWeight, c.weight) << c.code;
+        EXPECT_EQ(font.lfItalic, c.italic) << c.code;
+        DeleteObject(made);
+    }
+}
+
+// The owner's name lives in the device's control panel key; the test puts its
+// own value there and restores what was there before.
+class OwnerName : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"ControlPanel\\Owner", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr);
+        savedSize_ = sizeof(saved_);
+        hadValue_ = RegQueryValueExW(key_, L"Owner", nullptr, &savedType_, saved_, &savedSize_) == ERROR_SUCCESS;
+    }
+    void TearDown() override
+    {
+        if (hadValue_)
+            RegSetValueExW(key_, L"Owner", 0, savedType_, saved_, savedSize_);
+        else
+            RegDeleteValueW(key_, L"Owner");
+        RegCloseKey(key_);
+        ShellTest::TearDown();
+    }
+    HKEY key_{};
+    BYTE saved_[2048];
+    DWORD savedSize_{}, savedType_{};
+    bool hadValue_{};
+};
+
+TEST_F(OwnerName, NameIsTheValuesFirstCharactersCutTo31)
+{
+    const wchar_t name[] = L"Anna Petrova";
+    RegSetValueExW(key_, L"Owner", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof(name));
+    ReadOwnerName();
+    EXPECT_STREQ(paths->ownerName, L"Anna Petrova");
+
+    // The device keeps a long binary record whose start is the name.
+    std::vector<wchar_t> record(600, L'N');
+    RegSetValueExW(key_, L"Owner", 0, REG_BINARY, reinterpret_cast<const BYTE*>(record.data()),
+                   static_cast<DWORD>(record.size() * sizeof(wchar_t)));
+    ReadOwnerName();
+    EXPECT_EQ(std::wstring(paths->ownerName), std::wstring(31, L'N'));
+
+    RegDeleteValueW(key_, L"Owner");
+    ReadOwnerName();
+    EXPECT_STREQ(paths->ownerName, L"");
+}
+
+}  // namespace
