@@ -1,0 +1,42 @@
+# Install-time half of velk_install_first_run() (install.cmake): copies each of
+# VELK_MISSING_SOURCES (files, or directories whose contents are copied) into
+# VELK_MISSING_DESTINATION under the install prefix, leaving every file that
+# is already there untouched.
+set(_target "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${VELK_MISSING_DESTINATION}")
+
+function(_velk_copy_missing source target)
+  if(EXISTS "${target}")
+    message(STATUS "Kept: ${target}")
+    return()
+  endif()
+  get_filename_component(folder "${target}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  file(COPY_FILE "${source}" "${target}")
+  message(STATUS "Installing (first run): ${target}")
+endfunction()
+
+foreach(_source IN LISTS VELK_MISSING_SOURCES)
+  if(IS_DIRECTORY "${_source}")
+    # "x/" copies the contents of x, "x" copies x itself (as install(DIRECTORY) does).
+    if(_source MATCHES "/$")
+      set(_base "${_target}")
+    else()
+      get_filename_component(_name "${_source}" NAME)
+      set(_base "${_target}/${_name}")
+    endif()
+    file(MAKE_DIRECTORY "${_base}")
+    file(GLOB_RECURSE _files RELATIVE "${_source}" LIST_DIRECTORIES true "${_source}/*")
+    foreach(_file IN LISTS _files)
+      if(IS_DIRECTORY "${_source}/${_file}")
+        file(MAKE_DIRECTORY "${_base}/${_file}")
+      else()
+        _velk_copy_missing("${_source}/${_file}" "${_base}/${_file}")
+      endif()
+    endforeach()
+  elseif(EXISTS "${_source}")
+    get_filename_component(_name "${_source}" NAME)
+    _velk_copy_missing("${_source}" "${_target}/${_name}")
+  else()
+    message(FATAL_ERROR "velk_install_first_run: ${_source} does not exist")
+  endif()
+endforeach()

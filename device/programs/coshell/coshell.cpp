@@ -1,0 +1,114 @@
+// coshell.exe: the device shell process, the first program the device runs.
+//
+// It gives the screen its work area above the task bar (Wine keeps the work
+// area per process, so every device program sets it again for itself through
+// DeviceSetWorkArea), starts the programs
+// registered under HKEY_LOCAL_MACHINE "SOFTWARE\Casio\COShell\Startup\00",
+// "\01" ... (value "File"; the home screen by default) through the device
+// shell library, and then stays running without a visible window. A press on
+// one of the eight hard icons arrives as WM_COSHELL_HARDICON (wParam = icon
+// 0..7) and starts the program under "SOFTWARE\Casio\COShell\HardIcon\0n".
+#include <windows.h>
+
+#include <cwchar>
+
+#include "coshell.h"
+#include "device.h"
+#include "coshell_window.h"
+
+namespace {
+
+constexpr int kMaxStartupEntries = 100;
+
+// The "File" value of an HKEY_LOCAL_MACHINE key, or false when there is none.
+bool ReadFileValue(const wchar_t* keyName, wchar_t* buffer, DWORD count)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0;
+    DWORD bytes = (count - 1) * sizeof(wchar_t);
+    const LONG status =
+        RegQueryValueExW(key, L"File", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    buffer[bytes / sizeof(wchar_t)] = 0;  // the value may lack its terminator
+    return buffer[0] != 0;
+}
+
+void StartRegistered(HWND window, const wchar_t* keyName)
+{
+    wchar_t file[MAX_PATH + 1];
+    if (ReadFileValue(keyName, file, ARRAYSIZE(file)))
+        CoshExecute(window, file, nullptr);
+}
+
+// Startup\00, \01 ... in order, up to the first missing one.
+void StartStartupPrograms(HWND window)
+{
+    for (int entry = 0; entry < kMaxStartupEntries; ++entry) {
+        wchar_t keyName[64];
+        swprintf(keyName, ARRAYSIZE(keyName), L"SOFTWARE\\Casio\\COShell\\Startup\\%02d", entry);
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return;
+        RegCloseKey(key);
+        StartRegistered(window, keyName);
+    }
+}
+
+void OnHardIcon(HWND window, WPARAM icon)
+{
+    if (icon > 7)
+        return;
+    wchar_t keyName[64];
+    swprintf(keyName, ARRAYSIZE(keyName), L"SOFTWARE\\Casio\\COShell\\HardIcon\\%02u",
+             static_cast<unsigned>(icon));
+    StartRegistered(window, keyName);
+}
+
+LRESULT CALLBACK ShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COSHELL_HARDICON:
+        OnHardIcon(window, wParam);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
+{
+    DeviceInitProcess();
+    // One device shell per device.
+    if (FindWindowExW(HWND_MESSAGE, nullptr, kCoshellWindowClass, nullptr))
+        return 0;
+
+    DeviceSetWorkArea();
+
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ShellProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kCoshellWindowClass;
+    if (!RegisterClassW(&windowClass))
+        return 1;
+    HWND window = CreateWindowExW(0, kCoshellWindowClass, L"COShell", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, instance, nullptr);
+    if (!window)
+        return 1;
+
+    StartStartupPrograms(window);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

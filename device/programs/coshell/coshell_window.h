@@ -1,0 +1,10 @@
+// The device shell process's message window, for programs and tools that talk
+// to it: find it with FindWindowExW(HWND_MESSAGE, nullptr, kCoshellWindowClass, nullptr).
+#pragma once
+#include <windows.h>
+
+constexpr wchar_t kCoshellWindowClass[] = L"COShellProcess";
+
+// A press on hard icon wParam (0..7): the device shell starts the program of
+// HKEY_LOCAL_MACHINE "SOFTWARE\Casio\COShell\HardIcon\0n" (value "File").
+constexpr UINT WM_COSHELL_HARDICON = WM_APP + 1;

@@ -1,0 +1,219 @@
+// devwin.exe: looks at the device's windows from inside the device, for the
+// host's scripts (./velk and the end-to-end tests). The windows inside the
+// device's screen are not all windows of the X display, so the host asks here.
+//
+//   devwin list                  every top-level window: handle, process, visible, rect, class, title
+//   devwin count TITLE           how many top-level windows have exactly this title
+//   devwin wait TITLE SECONDS    waits until a visible window has this title (exit 0), else exit 1
+//   devwin gone TITLE SECONDS    waits until no window has this title (exit 0), else exit 1
+//   devwin rect TITLE            "left top right bottom" of the first window with this title
+//   devwin front TITLE           brings the first window with this title to the front
+//   devwin close TITLE           asks every window with this title to close (WM_CLOSE)
+//   devwin workarea              "left top right bottom" of the screen's work area
+//   devwin hardicon N            presses hard icon N (0..7) of the device shell
+//
+// Titles are compared exactly. Exit status 2 means a usage error.
+#include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "coshell_window.h"
+
+namespace {
+
+struct WindowInfo {
+    HWND handle;
+    DWORD process;
+    bool visible;
+    RECT rect;
+    std::wstring className;
+    std::wstring title;
+};
+
+void Write(const std::wstring& text)
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                          0, nullptr, nullptr);
+    if (bytes <= 0)
+        return;
+    std::string utf8(bytes, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr,
+                        nullptr);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), bytes, &written, nullptr);
+}
+
+void WriteError(const std::wstring& text)
+{
+    const std::string ascii(text.begin(), text.end());
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), ascii.data(), static_cast<DWORD>(ascii.size()), &written,
+              nullptr);
+}
+
+BOOL CALLBACK Collect(HWND window, LPARAM context)
+{
+    auto* windows = reinterpret_cast<std::vector<WindowInfo>*>(context);
+    WindowInfo info;
+    info.handle = window;
+    GetWindowThreadProcessId(window, &info.process);
+    info.visible = IsWindowVisible(window) != FALSE;
+    GetWindowRect(window, &info.rect);
+    wchar_t text[512];
+    text[0] = 0;
+    GetClassNameW(window, text, ARRAYSIZE(text));
+    info.className = text;
+    text[0] = 0;
+    GetWindowTextW(window, text, ARRAYSIZE(text));
+    info.title = text;
+    windows->push_back(info);
+    return TRUE;
+}
+
+std::vector<WindowInfo> TopLevelWindows()
+{
+    std::vector<WindowInfo> windows;
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::vector<WindowInfo> WindowsTitled(const std::wstring& title, bool visibleOnly)
+{
+    std::vector<WindowInfo> found;
+    for (const WindowInfo& info : TopLevelWindows()) {
+        if (info.title == title && (info.visible || !visibleOnly))
+            found.push_back(info);
+    }
+    return found;
+}
+
+std::wstring RectText(const RECT& rect)
+{
+    wchar_t text[80];
+    swprintf(text, ARRAYSIZE(text), L"%ld %ld %ld %ld", rect.left, rect.top, rect.right, rect.bottom);
+    return text;
+}
+
+// Seconds from the command line: a whole number from 0 to 3600.
+bool ParseSeconds(const wchar_t* text, DWORD* seconds)
+{
+    if (!text[0])
+        return false;
+    DWORD value = 0;
+    for (const wchar_t* p = text; *p; ++p) {
+        if (!iswdigit(*p) || value > 3600)
+            return false;
+        value = value * 10 + (*p - L'0');
+    }
+    if (value > 3600)
+        return false;
+    *seconds = value;
+    return true;
+}
+
+// Polls until present() is true or the time is up.
+template <typename Condition>
+bool WaitUntil(DWORD seconds, Condition present)
+{
+    const ULONGLONG deadline = GetTickCount64() + seconds * 1000ull;
+    for (;;) {
+        if (present())
+            return true;
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(100);
+    }
+}
+
+int List()
+{
+    for (const WindowInfo& info : TopLevelWindows()) {
+        wchar_t head[96];
+        swprintf(head, ARRAYSIZE(head), L"%08lx\t%lu\t%d\t", static_cast<unsigned long>(
+                     reinterpret_cast<ULONG_PTR>(info.handle)), info.process, info.visible ? 1 : 0);
+        Write(head + RectText(info.rect) + L"\t" + info.className + L"\t" + info.title + L"\n");
+    }
+    return 0;
+}
+
+int Usage()
+{
+    WriteError(L"usage: devwin list | count TITLE | wait TITLE SECONDS | gone TITLE SECONDS |"
+               L" rect TITLE | front TITLE | close TITLE | workarea | hardicon N\n");
+    return 2;
+}
+
+int Run(int argc, wchar_t** argv)
+{
+    if (argc < 2)
+        return Usage();
+    const std::wstring command = argv[1];
+    if (command == L"list" && argc == 2)
+        return List();
+    if (command == L"workarea" && argc == 2) {
+        RECT area;
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+            return 1;
+        Write(RectText(area) + L"\n");
+        return 0;
+    }
+    if (command == L"hardicon" && argc == 3) {
+        const wchar_t* n = argv[2];
+        if (n[0] < L'0' || n[0] > L'7' || n[1] != 0)
+            return Usage();
+        HWND shell = FindWindowExW(HWND_MESSAGE, nullptr, kCoshellWindowClass, nullptr);
+        if (!shell) {
+            WriteError(L"devwin: the device shell (coshell.exe) is not running\n");
+            return 1;
+        }
+        return PostMessageW(shell, WM_COSHELL_HARDICON, n[0] - L'0', 0) ? 0 : 1;
+    }
+    if (argc < 3)
+        return Usage();
+    const std::wstring title = argv[2];
+
+    if ((command == L"wait" || command == L"gone") && argc == 4) {
+        DWORD seconds = 0;
+        if (!ParseSeconds(argv[3], &seconds))
+            return Usage();
+        const bool wantPresent = command == L"wait";
+        const bool reached = WaitUntil(seconds, [&] {
+            return WindowsTitled(title, wantPresent).empty() != wantPresent;
+        });
+        return reached ? 0 : 1;
+    }
+    if (argc != 3)
+        return Usage();
+    if (command == L"count") {
+        Write(std::to_wstring(WindowsTitled(title, false).size()) + L"\n");
+        return 0;
+    }
+    const std::vector<WindowInfo> found = WindowsTitled(title, false);
+    if (command == L"rect") {
+        if (found.empty())
+            return 1;
+        Write(RectText(found.front().rect) + L"\n");
+        return 0;
+    }
+    if (command == L"front") {
+        if (found.empty())
+            return 1;
+        return SetForegroundWindow(found.front().handle) ? 0 : 1;
+    }
+    if (command == L"close") {
+        for (const WindowInfo& info : found)
+            PostMessageW(info.handle, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return Usage();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    return Run(argc, argv);
+}
