@@ -1,0 +1,141 @@
+# Helpers for the end-to-end tests: bash scripts that use the test device as a
+# person would (stylus taps through X, screen shots) and check what it shows
+# and what it wrote. Source it first:   . "$(dirname "$0")/lib.sh"
+#
+# ctest runs every script with the test device set up by ./velk test; the
+# fixture velk_test_device (e2e.boot / e2e.shutdown) boots it with the home
+# screen before the first script and stops it after the last. The scripts run
+# one at a time (RUN_SERIAL), so that no other test's window covers the screen.
+# A script ends with status 0 when it passes; the first failed check ends it.
+#
+# Driving the device (device coordinates: X 0..239, Y 0..319):
+#   velk ARGS...                  ./velk on the test device: velk tap X Y, velk hold X Y [MS],
+#                                 velk drag X1 Y1 X2 Y2, velk key KEY, velk cosh TARGET [PARAMS],
+#                                 velk exec PROGRAM [ARGS] ...
+#   home_screen                   prints the home screen's device path
+#   start_home_screen [ARGS]      starts velkmenu.exe directly (not through the device shell),
+#                                 waits for that process to end (60 s) and returns its exit status
+#
+# Waiting (never sleep a fixed time: the machine may be slow and busy):
+#   wait_for SECONDS WHAT COMMAND [ARGS]
+#                                 runs COMMAND every half second until it succeeds; after SECONDS
+#                                 the test fails with "timed out after SECONDS s waiting for WHAT"
+#   wait_window TITLE [SECONDS]   until a visible top-level window has exactly this title (60 s)
+#   wait_window_gone TITLE [SECONDS]   until no top-level window has this title (60 s)
+#   wait_file DEVICE-PATH [SECONDS]    until the device file exists (60 s)
+#   wait_screen_change FILE [SECONDS]  until the screen differs from the screen shot FILE (30 s)
+#
+# Looking:
+#   window_count TITLE            prints how many top-level windows have this title
+#   window_rect TITLE             prints "left top right bottom" of the first such window
+#   front_window TITLE            brings the first window with this title to the front
+#   window_list                   prints every top-level window (handle, process, visible, rect, class, title)
+#   shot FILE                     saves the 240 x 320 screen as a PNG file
+#   image_size FILE               prints "WIDTHxHEIGHT" of an image
+#   pixel FILE X Y                prints the colour at X Y as "R,G,B" (0..255 each)
+#   colour_count FILE             prints how many different colours the image has
+#   device_file DEVICE-PATH       prints the host path of a device path ("\Nand Disk\x" -> .../drive_c/Nand Disk/x)
+#
+# Checking:
+#   fail MESSAGE                  prints "FAIL: MESSAGE" (and where the screen shot of that moment
+#                                 is) and ends the test with status 1
+#   expect_eq WHAT EXPECTED ACTUAL   fails unless the two texts are equal
+#   note MESSAGE                  prints a progress line
+#
+# Files:
+#   E2E_TMP                       a temporary folder of this test, removed when it ends,
+#                                 unless the test failed (then it is kept and named)
+
+set -u
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+VELK=${VELK:-$E2E_ROOT/velk}
+export VELK_DEVICE=test
+E2E_NAME=$(basename "${0%.sh}")
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velk-e2e-$E2E_NAME.XXXXXX")
+_e2e_failed=
+
+_e2e_exit() {
+    if [ -z "$_e2e_failed" ]; then
+        rm -rf "$E2E_TMP"
+    fi
+}
+trap _e2e_exit EXIT
+
+note() { printf '%s: %s\n' "$E2E_NAME" "$*"; }
+
+fail() {
+    _e2e_failed=1
+    printf 'FAIL: %s: %s\n' "$E2E_NAME" "$*" >&2
+    if "$VELK" shot "$E2E_TMP/failure.png" >/dev/null 2>&1; then
+        printf '      the screen at that moment: %s\n' "$E2E_TMP/failure.png" >&2
+    fi
+    exit 1
+}
+
+expect_eq() {
+    [ "$2" = "$3" ] || fail "$1: expected \"$2\", got \"$3\""
+}
+
+velk() { "$VELK" "$@"; }
+
+# The test device's Wine prefix and the host path of a device path.
+_e2e_prefix() { echo "${VELK_TEST_PREFIX:-$E2E_ROOT/.velk/test-device}"; }
+
+device_file() {
+    local path=${1//\\//}
+    printf '%s/drive_c%s\n' "$(_e2e_prefix)" "$path"
+}
+
+home_screen() { printf '%s\n' '\Nand Disk\Program Files\VelkMenu\velkmenu.exe'; }
+
+start_home_screen() { timeout 60 "$VELK" exec "$(home_screen)" "$@"; }
+
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    while :; do
+        "$@" >/dev/null 2>&1 && return 0
+        [ "$SECONDS" -ge "$deadline" ] && fail "timed out after $seconds s waiting for $what"
+        sleep 0.5
+    done
+}
+
+_devwin() { "$VELK" exec '\windows\devwin.exe' "$@"; }
+
+wait_window() {
+    _devwin wait "$1" "${2:-60}" || fail "no window \"$1\" appeared within ${2:-60} s"
+}
+
+wait_window_gone() {
+    _devwin gone "$1" "${2:-60}" || fail "the window \"$1\" was still there after ${2:-60} s"
+}
+
+window_count() { _devwin count "$1" | tr -d '\r'; }
+window_rect() { _devwin rect "$1" | tr -d '\r'; }
+front_window() { _devwin front "$1"; }
+window_list() { _devwin list | tr -d '\r'; }
+
+wait_file() {
+    local host
+    host=$(device_file "$1")
+    wait_for "${2:-60}" "the file $1" test -e "$host"
+}
+
+shot() { "$VELK" shot "$1" || fail "could not take a screen shot"; }
+
+image_size() { identify -format '%wx%h' "$1"; }
+
+pixel() { convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:; }
+
+colour_count() { identify -format '%k' "$1"; }
+
+_e2e_screen_differs() {
+    "$VELK" shot "$E2E_TMP/now.png" >/dev/null 2>&1 || return 1
+    [ "$(compare -metric AE "$1" "$E2E_TMP/now.png" null: 2>&1)" != 0 ]
+}
+
+wait_screen_change() {
+    wait_for "${2:-30}" "the screen to change from $1" _e2e_screen_differs "$1"
+}
