@@ -397,7 +397,10 @@ TEST_F(DeviceShell, ProgramRunningWithoutWindowIsStartedAgain) {
 // --- the hand-over inside one process ----------------------------------------------
 
 // The test program itself is the running program: it has a main window and
-// asks the device shell to start itself.
+// asks the device shell to start itself. Should the shell wrongly start a
+// second copy, the text it passes makes that copy only list its tests.
+const wchar_t kHarmless[] = L"--gtest_list_tests ";
+
 class OwnWindow : public testing::Test {
 protected:
     static constexpr size_t kGuardedChars = 64;
@@ -452,9 +455,9 @@ std::vector<OwnWindow::Copy>* OwnWindow::copies = nullptr;
 LPARAM OwnWindow::lastCookie = 0;
 
 TEST_F(OwnWindow, BufferSizeIsKeptAndTextIsCutAndTerminated) {
-    const std::wstring text = L"abcdefghijklmnopqrstuvwxyz";
+    const std::wstring text = kHarmless + std::wstring(L"abcdefghijklmnopqrstuvwxyz");
     std::vector<Copy> table(8);
-    const DWORD sizes[] = {0, 1, 2, 3, 10, 11, 54, 120};
+    const DWORD sizes[] = {0, 1, 2, 3, 10, 11, 54, 120};  // 120 holds all 45 characters and the end
     for (size_t i = 0; i < table.size(); ++i) {
         table[i].bufferBytes = sizes[i];
     }
@@ -484,9 +487,10 @@ TEST_F(OwnWindow, CookieIsGoneOnceTheMessageIsHandled) {
     std::vector<Copy> table(1);
     table[0].bufferBytes = sizeof(table[0].buffer);
     copies = &table;
-    ASSERT_TRUE(CoshExecute(window_, self_.c_str(), L"-U"));
+    const std::wstring text = kHarmless + std::wstring(L"-U");
+    ASSERT_TRUE(CoshExecute(window_, self_.c_str(), text.c_str()));
     ASSERT_TRUE(table[0].result);
-    EXPECT_EQ(std::wstring(table[0].buffer), L"-U");
+    EXPECT_EQ(std::wstring(table[0].buffer), text);
 
     wchar_t buffer[16];
     buffer[0] = L'x';
