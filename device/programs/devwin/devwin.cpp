@@ -10,6 +10,7 @@
 //   devwin front TITLE           brings the first window with this title to the front
 //   devwin close TITLE           asks every window with this title to close (WM_CLOSE)
 //   devwin workarea              "left top right bottom" of the screen's work area
+//   devwin shell                 exit 0 when the device shell (coshell.exe) runs, else 1
 //   devwin hardicon N            presses hard icon N (0..7) of the device shell
 //
 // Titles are compared exactly. Exit status 2 means a usage error.
@@ -142,7 +143,7 @@ int List()
 int Usage()
 {
     WriteError(L"usage: devwin list | count TITLE | wait TITLE SECONDS | gone TITLE SECONDS |"
-               L" rect TITLE | front TITLE | close TITLE | workarea | hardicon N\n");
+               L" rect TITLE | front TITLE | close TITLE | workarea | shell | hardicon N\n");
     return 2;
 }
 
@@ -160,6 +161,8 @@ int Run(int argc, wchar_t** argv)
         Write(RectText(area) + L"\n");
         return 0;
     }
+    if (command == L"shell" && argc == 2)
+        return FindWindowExW(HWND_MESSAGE, nullptr, kCoshellWindowClass, nullptr) ? 0 : 1;
     if (command == L"hardicon" && argc == 3) {
         const wchar_t* n = argv[2];
         if (n[0] < L'0' || n[0] > L'7' || n[1] != 0)
