@@ -252,6 +252,35 @@ bool BuildOpenCommand(const std::wstring& command, const std::wstring& document,
     return true;
 }
 
+TargetKind KindOf(const std::wstring& devicePath, bool isFolder) {
+    if (isFolder) {
+        return TargetKind::Folder;
+    }
+    if (EndsWithNoCase(devicePath, L".lnk")) {
+        return TargetKind::Shortcut;
+    }
+    if (EndsWithNoCase(devicePath, L".exe")) {
+        return TargetKind::Program;
+    }
+    return TargetKind::Document;
+}
+
+std::wstring ClassOpenCommand(const std::wstring& fileClass, const ClassesReader& read) {
+    std::wstring name = TrimBlanks(fileClass);
+    if (name.empty()) {
+        return std::wstring();
+    }
+    return read(name + L"\\shell\\open\\command");
+}
+
+std::wstring DocumentOpenCommand(const std::wstring& documentPath, const ClassesReader& read) {
+    std::wstring extension = ExtensionOf(documentPath);
+    if (extension.size() < 2) {  // no extension, or a name ending in "."
+        return std::wstring();
+    }
+    return ClassOpenCommand(read(extension), read);
+}
+
 bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& programPath) {
     std::wstring name = FileNameOf(TrimBlanks(entry));
     if (name.size() >= 2 && name.back() == L'"') {

@@ -3,6 +3,7 @@
 // program and its command line. Plain C++ so that it is tested on its own.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace coshell {
@@ -86,6 +87,25 @@ struct OpenCommand {
 
 // False when the command has no program.
 bool BuildOpenCommand(const std::wstring& command, const std::wstring& document, OpenCommand* result);
+
+// What a target is, by its path and whether it names an existing folder: a
+// folder wins over any name; then ".lnk" and ".exe" (without regard to case);
+// anything else is a document.
+enum class TargetKind { Folder, Shortcut, Program, Document };
+TargetKind KindOf(const std::wstring& devicePath, bool isFolder);
+
+// Reads the default value of a key under HKEY_CLASSES_ROOT; empty when the key
+// or the value is missing.
+using ClassesReader = std::function<std::wstring(const std::wstring& keyPath)>;
+
+// The open command of a file class: the default value of
+// class\shell\open\command. Empty when there is none or the class is empty.
+std::wstring ClassOpenCommand(const std::wstring& fileClass, const ClassesReader& read);
+
+// The open command bound to a document's file type in the two-key form: the
+// key ".ext" names the file class, the class carries the command. Empty when
+// the document has no extension or the type is not bound.
+std::wstring DocumentOpenCommand(const std::wstring& documentPath, const ClassesReader& read);
 
 // Whether an entry of the category list names the program at path: compared
 // by file name, without regard to case, whether the entry holds a file name or

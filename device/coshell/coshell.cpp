@@ -114,9 +114,9 @@ std::wstring ReadDefaultValue(HKEY root, const std::wstring& path) {
     return key.Open(root, path) ? ReadString(key.get(), nullptr) : std::wstring();
 }
 
-// The open command of a file class: class\shell\open\command.
-std::wstring OpenCommandOfClass(const std::wstring& fileClass) {
-    return ReadDefaultValue(HKEY_CLASSES_ROOT, fileClass + L"\\shell\\open\\command");
+// Read at every call, so that a binding written a moment ago counts.
+std::wstring ReadClassesValue(const std::wstring& path) {
+    return ReadDefaultValue(HKEY_CLASSES_ROOT, path);
 }
 
 // A path in the one spelling that process images report: absolute, long names.
@@ -308,13 +308,10 @@ bool RunProgram(const std::wstring& devicePath, const std::wstring& parameters) 
     return StartProcess(program, parameters);
 }
 
-// Opens a file or folder with the command bound to its file class.
-bool OpenWithClass(const std::wstring& fileClass, const std::wstring& devicePath) {
-    if (fileClass.empty()) {
-        return false;
-    }
+// Opens a file or folder with an open command of its type.
+bool OpenWith(const std::wstring& openCommand, const std::wstring& devicePath) {
     coshell::OpenCommand command;
-    if (!coshell::BuildOpenCommand(OpenCommandOfClass(fileClass), devicePath, &command)) {
+    if (!coshell::BuildOpenCommand(openCommand, devicePath, &command)) {
         return false;
     }
     return RunProgram(ResolveTarget(command.program), command.parameters);
@@ -357,10 +354,10 @@ bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     const bool folder = exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 
-    if (folder) {
-        return OpenWithClass(L"Folder", devicePath);
-    }
-    if (coshell::EndsWithNoCase(devicePath, L".lnk")) {
+    switch (coshell::KindOf(devicePath, folder)) {
+    case coshell::TargetKind::Folder:
+        return OpenWith(coshell::ClassOpenCommand(L"Folder", ReadClassesValue), devicePath);
+    case coshell::TargetKind::Shortcut: {
         coshell::Shortcut shortcut;
         if (depth >= coshell::kMaxShortcutDepth || !ReadShortcut(host, &shortcut)) {
             return false;
@@ -375,17 +372,12 @@ bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int
         std::wstring own = FromDeviceCodePage(shortcut.parameters);
         return Execute(target, &own, depth + 1);
     }
-    if (coshell::EndsWithNoCase(devicePath, L".exe")) {
+    case coshell::TargetKind::Program:
         return RunProgram(devicePath, parameters ? *parameters : std::wstring());
+    case coshell::TargetKind::Document:
+        return exists && OpenWith(coshell::DocumentOpenCommand(devicePath, ReadClassesValue), devicePath);
     }
-    if (!exists) {
-        return false;
-    }
-    std::wstring extension = coshell::ExtensionOf(devicePath);
-    if (extension.empty()) {
-        return false;
-    }
-    return OpenWithClass(ReadDefaultValue(HKEY_CLASSES_ROOT, extension), devicePath);
+    return false;
 }
 
 // Processes the device needs to run: its own shell and Wine's programs in

@@ -2,8 +2,10 @@
 // open commands of file types, the category list and cosh.exe's command line.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cosh_logic.h"
 
@@ -212,6 +214,73 @@ TEST(OpenCommandBuild, FolderCommandGetsTheFolderPath) {
                                           L"\\Storage Card", &result));
     EXPECT_EQ(result.program, L"\\Nand Disk\\Program Files\\VelkMenu\\velkmenu.exe");
     EXPECT_EQ(result.parameters, L"-folder \"\\Storage Card\"");
+}
+
+TEST(TargetKind, FolderFirstThenShortcutProgramDocument) {
+    using coshell::TargetKind;
+    EXPECT_EQ(coshell::KindOf(L"\\Storage Card", true), TargetKind::Folder);
+    EXPECT_EQ(coshell::KindOf(L"\\odd.exe", true), TargetKind::Folder);
+    EXPECT_EQ(coshell::KindOf(L"\\Nand Disk\\Notes.LNK", false), TargetKind::Shortcut);
+    EXPECT_EQ(coshell::KindOf(L"\\Windows\\menu.EXE", false), TargetKind::Program);
+    EXPECT_EQ(coshell::KindOf(L"\\Nand Disk\\page01.vpg", false), TargetKind::Document);
+    EXPECT_EQ(coshell::KindOf(L"\\Nand Disk\\exe", false), TargetKind::Document);
+    EXPECT_EQ(coshell::KindOf(L"\\Nand Disk\\a.exe.txt", false), TargetKind::Document);
+}
+
+// The file-type keys of a small device, as HKEY_CLASSES_ROOT would answer.
+class ClassesLookup : public testing::Test {
+protected:
+    std::map<std::wstring, std::wstring> keys = {
+        {L".txt", L"txtfile"},
+        {L"txtfile\\shell\\open\\command", L"\"\\Program Disk\\notes.exe\" \"%1\""},
+        {L".vpg", L"vpgdata"},
+        {L"vpgdata\\shell\\open\\command", L"\"\\Nand Disk\\Program Files\\VelkMenu\\velkmenu.exe\" %1"},
+        {L".nocmd", L"nocmdfile"},
+        {L".empty", L""},
+        {L".padded", L"  txtfile "},
+        {L"Folder\\shell\\open\\command", L"\"\\Program Disk\\files.exe\" \"%1\""},
+    };
+    std::vector<std::wstring> asked;
+    coshell::ClassesReader reader = [this](const std::wstring& path) {
+        asked.push_back(path);
+        auto found = keys.find(path);
+        return found == keys.end() ? std::wstring() : found->second;
+    };
+};
+
+TEST_F(ClassesLookup, DocumentCommandGoesThroughItsClass) {
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\Nand Disk\\My Documents\\a.txt", reader),
+              L"\"\\Program Disk\\notes.exe\" \"%1\"");
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L".txt", L"txtfile\\shell\\open\\command"}));
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\x\\page01.vpg", reader),
+              L"\"\\Nand Disk\\Program Files\\VelkMenu\\velkmenu.exe\" %1");
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\x\\b.padded", reader), L"\"\\Program Disk\\notes.exe\" \"%1\"");
+}
+
+TEST_F(ClassesLookup, UnboundTypesHaveNoCommand) {
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\x\\a.unknown", reader), L"");
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\x\\a.nocmd", reader), L"");
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\x\\a.empty", reader), L"");
+    asked.clear();
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\x.txt\\README", reader), L"");
+    EXPECT_EQ(coshell::DocumentOpenCommand(L"\\x\\ends.", reader), L"");
+    EXPECT_TRUE(asked.empty()) << "looked up a type for a file without extension";
+}
+
+TEST_F(ClassesLookup, FolderCommandIsTheFolderClasss) {
+    EXPECT_EQ(coshell::ClassOpenCommand(L"Folder", reader), L"\"\\Program Disk\\files.exe\" \"%1\"");
+    keys.erase(L"Folder\\shell\\open\\command");
+    EXPECT_EQ(coshell::ClassOpenCommand(L"Folder", reader), L"");
+    EXPECT_EQ(coshell::ClassOpenCommand(L"", reader), L"");
+}
+
+TEST_F(ClassesLookup, LookupAndCommandTogetherOpenTheDocument) {
+    const std::wstring document = L"\\Nand Disk\\My Documents\\shopping list.txt";
+    coshell::OpenCommand command;
+    ASSERT_TRUE(coshell::BuildOpenCommand(coshell::DocumentOpenCommand(document, reader), document, &command));
+    EXPECT_EQ(coshell::ResolveTarget(command.program), L"\\Program Disk\\notes.exe");
+    EXPECT_EQ(command.parameters, L"\"\\Nand Disk\\My Documents\\shopping list.txt\"");
+    EXPECT_FALSE(coshell::BuildOpenCommand(coshell::DocumentOpenCommand(L"\\a.nocmd", reader), L"\\a.nocmd", &command));
 }
 
 struct CategoryCase {
