@@ -1,9 +1,10 @@
 // A small program for the device shell's tests. Its command line is
-//   OUTPUT [/window | /hidden] [anything...]
-// It writes its whole command line, exactly as WinMain receives it, to the file
-// OUTPUT (UTF-16, no terminator). With /windowless it then keeps running
-// without any window; with /window it keeps a visible main window, with
-// /hidden an invisible one, and records what reaches that window:
+//   OUTPUT [/window | /hidden | /windowless] [anything...]
+// OUTPUT is a full path. The probe writes its whole command line, exactly as
+// WinMain receives it, to the file OUTPUT (UTF-16, no terminator). With
+// /windowless it then keeps running without any window; with /window it keeps
+// a visible main window, with /hidden an invisible one, and records what
+// reaches that window:
 //   OUTPUT.b000    the text CoshGetCommandLine returned for message 0xB000
 //   OUTPUT.closed  written when WM_CLOSE arrives (the window then closes)
 //   OUTPUT.marker  written when the test posts WM_APP + 1 (messages posted
@@ -98,7 +99,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     std::wstring line = commandLine ? commandLine : L"";
     size_t rest = 0;
     outputPath = FirstToken(line, &rest);
-    if (outputPath.empty()) {
+    // Only a full path: a command line meant for a running copy (which a
+    // faulty shell might start anew) must not leave files about.
+    const bool full = (outputPath.size() > 1 && outputPath[0] == L'\\') ||
+                      (outputPath.size() > 2 && outputPath[1] == L':' && outputPath[2] == L'\\');
+    if (!full) {
         return 2;
     }
     size_t after = 0;
