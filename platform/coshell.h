@@ -37,8 +37,11 @@
 // - a document opens with HKEY_CLASSES_ROOT ".ext" -> class ->
 //   class\shell\open\command ("%1" = the document's path); a folder with
 //   "Folder\shell\open\command". The caller's parameters are not used there.
-// - a shortcut is followed (a few levels at most); its own parameters apply
-//   unless the caller passes some.
+// - a shortcut is a single-byte text file NN#"target" [parameters] (or
+//   NN#target without quotes), NN a decimal count of one to four digits that
+//   is not held against the text's length; it is followed (a few levels at
+//   most), and its own parameters apply unless the caller passes some. A file
+//   that does not read that way opens nothing.
 COSHELL_API BOOL CoshExecute(HWND owner, LPCWSTR target, LPCWSTR parameters);
 
 // Copies the command line delivered with WM_COSH_COMMANDLINE (cookie = the
