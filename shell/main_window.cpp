@@ -35,7 +35,10 @@ void OnShellCommandLine(HWND window, LPARAM cookie)
 {
     wchar_t commandLine[kTargetChars];
     commandLine[0] = 0;
-    if (CoshGetCommandLine(window, cookie, commandLine, sizeof(commandLine)) && commandLine[0]) {
+    const bool delivered = CoshGetCommandLine(window, cookie, commandLine, sizeof(commandLine)) != 0;
+    // "-U" asks the home screen to stay behind; it names no page to show.
+    const bool background = delivered && wcscmp(commandLine, L"-U") == 0;
+    if (delivered && commandLine[0] && !background) {
         commandLine[kTargetChars - 1] = 0;
         SaveIfChanged();
         CopyText(paths->pagePath, kTargetChars, commandLine);
@@ -50,7 +53,7 @@ void OnShellCommandLine(HWND window, LPARAM cookie)
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
     }
-    if (wcscmp(commandLine, L"-U") != 0)
+    if (!background)
         SetForegroundWindow(window);
 }
 

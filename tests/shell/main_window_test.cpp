@@ -1,0 +1,95 @@
+// The running home screen takes a new page from the device shell.
+#include "shell_fixture.h"
+
+#include "coshell.h"
+#include "device.h"
+#include "main_window.h"
+#include "pages.h"
+#include "startup.h"
+#include "text.h"
+
+namespace {
+
+class ShellCommandLine : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        InstallDefaultSkin({"00,1,4,010,040,050,080,250,040*"});
+        RegisterClasses(shellInstance);
+        DeleteDC(skinDC);  // the window makes its own
+        skinDC = nullptr;
+        mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                        shellInstance, nullptr);
+        ASSERT_NE(mainWindow, nullptr);
+        // The test program lives outside the device, on a drive of its own.
+        GetModuleFileNameW(nullptr, self_, kTargetChars);
+    }
+    void TearDown() override
+    {
+        // Destroying the window frees the shell's state; give the fixture a fresh one.
+        DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        AllocateShellState();
+        ShellTest::TearDown();
+    }
+    wchar_t self_[kTargetChars];
+};
+
+TEST_F(ShellCommandLine, ARunningHomeScreenLoadsThePageItIsHanded)
+{
+    const std::wstring page = Path(L"page07.vpg");
+    ASSERT_TRUE(CoshExecute(nullptr, self_, page.c_str()));
+    EXPECT_EQ(std::wstring(paths->pagePath), page);
+    EXPECT_TRUE(Exists(page));  // a page visited for the first time is created empty
+    EXPECT_EQ(std::wstring(paths->skinBitmapPath), Path(L"default00.bmp"));
+    EXPECT_EQ(itemCount, 1);
+    // The page number stays that of the last page switch.
+    EXPECT_EQ(pageNumber, 1);
+}
+
+TEST_F(ShellCommandLine, StayBehindRequestKeepsThePageAndTheWindowOrder)
+{
+    const std::wstring before = paths->pagePath;
+    // Another window in front; owned, so that the home screen's window stays
+    // this program's main window for the device shell.
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, owner, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    ASSERT_TRUE(CoshExecute(nullptr, self_, L"-U"));
+    EXPECT_EQ(std::wstring(paths->pagePath), before);
+    EXPECT_EQ(GetForegroundWindow(), other);
+
+    // An empty command line changes nothing but brings the home screen forward.
+    ASSERT_TRUE(CoshExecute(nullptr, self_, nullptr));
+
+    EXPECT_EQ(std::wstring(paths->pagePath), before);
+    EXPECT_EQ(GetForegroundWindow(), mainWindow);
+    DestroyWindow(other);
+    DestroyWindow(owner);
+}
+
+TEST_F(ShellCommandLine, ReloadRequestNeedsWParamOne)
+{
+    LoadSharedItems();
+    LoadPage();
+    std::vector<char> bytes(308 + 302, 0);
+    const wchar_t target[] = L"\\new.exe";
+    bytes[308] = 1;
+    memcpy(&bytes[310], target, sizeof(target));
+    WriteBytes(paths->pagePath, bytes);
+
+    SendMessageW(mainWindow, 1029, 0, 0);
+    EXPECT_EQ(itemTable[0].kind, KindEmpty);
+    SendMessageW(mainWindow, 1029, 1, 0);
+    EXPECT_EQ(itemTable[0].kind, KindFile);
+    EXPECT_STREQ(itemTable[0].target, L"\\new.exe");
+}
+
+}  // namespace
