@@ -164,6 +164,42 @@ void ResolveSkinFile(wchar_t* path)
     AppendText(path, kTargetChars, extension);
 }
 
+// The records of the page's links, in table order, up to the end of the file.
+static void ReadLinkRecords(HANDLE file, bool& ok)
+{
+    for (int i = 0; i < itemCount && ok; ++i) {
+        PageItem& item = itemTable[i];
+        if (item.type != Link)
+            continue;
+        int16_t kind = 0;
+        ZeroMemory(item.target, kTargetChars * sizeof(wchar_t));
+        ZeroMemory(item.label, kLabelChars * sizeof(wchar_t));
+        DWORD got = ReadPiece(file, &kind, sizeof(kind), ok);
+        if (got == sizeof(kind))
+            item.kind = kind;
+        if (got > 0)
+            got = ReadPiece(file, item.target, kTargetChars * sizeof(wchar_t), ok);
+        if (got > 0)
+            got = ReadPiece(file, item.label, kLabelChars * sizeof(wchar_t), ok);
+        item.target[kTargetChars - 1] = 0;
+        item.label[kLabelChars - 1] = 0;
+        if (got == 0)
+            break;
+    }
+}
+
+bool LoadLinkRecords(const wchar_t* pagePath)
+{
+    FileHandle file(CreateFileW(pagePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() ||
+        SetFilePointer(file.get(), kPageRecordsOffset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return false;
+    bool ok = true;
+    ReadLinkRecords(file.get(), ok);
+    return ok;
+}
+
 void LoadSharedItems()
 {
     wchar_t path[kTargetChars];
@@ -255,26 +291,7 @@ void LoadPage()
     if (!loaded)
         return;
 
-    // The records of the page's links, in table order, up to the end of the file.
-    for (int i = 0; i < itemCount && ok; ++i) {
-        PageItem& item = itemTable[i];
-        if (item.type != Link)
-            continue;
-        int16_t kind = 0;
-        ZeroMemory(item.target, kTargetChars * sizeof(wchar_t));
-        ZeroMemory(item.label, kLabelChars * sizeof(wchar_t));
-        got = ReadPiece(file.get(), &kind, sizeof(kind), ok);
-        if (got == sizeof(kind))
-            item.kind = kind;
-        if (got > 0)
-            got = ReadPiece(file.get(), item.target, kTargetChars * sizeof(wchar_t), ok);
-        if (got > 0)
-            got = ReadPiece(file.get(), item.label, kLabelChars * sizeof(wchar_t), ok);
-        item.target[kTargetChars - 1] = 0;
-        item.label[kLabelChars - 1] = 0;
-        if (got == 0)
-            break;
-    }
+    ReadLinkRecords(file.get(), ok);
 }
 
 void SavePage()

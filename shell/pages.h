@@ -26,6 +26,11 @@ void WriteSkinToPages(wchar_t* skinPath);      // skinPath: a 120-character buff
 void SwitchPage();
 void SaveIfChanged();
 
+// Reads the link records of an existing page file into the links of the skin
+// now in use, leaving its header and skin alone (the skin tools show one
+// description with another page's links).
+bool LoadLinkRecords(const wchar_t* pagePath);
+
 // The page number of a page file: the two characters before its extension.
 int16_t PageNumberOfPath(const wchar_t* path);
 // Overwrites the last 6 characters of a 120-character path buffer with text

@@ -8,17 +8,24 @@ namespace {
 // A read past the end delivers fewer bytes (or none); the piece then ends there.
 class PieceReader {
 public:
-    PieceReader(const char* data, size_t size) : data_(data), size_(size) {}
+    PieceReader(const char* data, size_t size, std::vector<SkinPiece>* pieces)
+        : data_(data), size_(size), pieces_(pieces)
+    {
+    }
 
     // Reads count bytes into the working buffer and returns how many arrived.
-    size_t Read(size_t count)
+    size_t Read(size_t count, PieceKind kind)
     {
         size_t got = size_ - pos_ < count ? size_ - pos_ : count;
+        if (pieces_)
+            pieces_->push_back(SkinPiece{kind, pos_, count, got, line(), column()});
         memcpy(work_, data_ + pos_, got);
         work_[got] = 0;
         for (size_t i = 0; i < got; ++i)
-            if (data_[pos_ + i] == '\n')
+            if (data_[pos_ + i] == '\n') {
                 ++line_;
+                lineStart_ = pos_ + i + 1;
+            }
         pos_ += got;
         if (got < count)
             ended_ = true;
@@ -27,29 +34,42 @@ public:
 
     void StepBack(size_t count)
     {
-        for (size_t i = 1; i <= count && i <= pos_; ++i)
-            if (data_[pos_ - i] == '\n')
-                --line_;
         pos_ = pos_ >= count ? pos_ - count : 0;
         ended_ = false;
+        line_ = 1;
+        lineStart_ = 0;
+        for (size_t i = 0; i < pos_; ++i)
+            if (data_[i] == '\n') {
+                ++line_;
+                lineStart_ = i + 1;
+            }
+        // The pieces read again are logged again.
+        if (pieces_)
+            while (!pieces_->empty() && pieces_->back().offset >= pos_)
+                pieces_->pop_back();
     }
 
     int Decimal(size_t count)
     {
-        size_t got = Read(count);
+        size_t got = Read(count, PieceKind::Number);
         return ReadDecimal(work_, got);
     }
 
-    void Skip(size_t count) { Read(count); }
+    void Skip(size_t count, PieceKind kind) { Read(count, kind); }
+
+    // Position of the next byte.
+    int line() const { return line_; }
+    int column() const { return static_cast<int>(pos_ - lineStart_) + 1; }
 
     const char* work() const { return work_; }
     bool ended() const { return ended_; }
-    int line() const { return line_; }
 
 private:
     const char* data_;
     size_t size_;
+    std::vector<SkinPiece>* pieces_;
     size_t pos_ = 0;
+    size_t lineStart_ = 0;
     int line_ = 1;
     bool ended_ = false;
     char work_[8] = {};
@@ -63,7 +83,7 @@ void ReadColour(PieceReader& in, int rgb[3])
         if (in.ended() && in.work()[0] == 0)
             return;
         rgb[i] = value;
-        in.Skip(i < 2 ? 1 : 2);
+        in.Skip(i < 2 ? 1 : 2, i < 2 ? PieceKind::Separator : PieceKind::LineEnd);
     }
 }
 
@@ -75,27 +95,27 @@ void ReadNumbers(PieceReader& in, int* values[], int count)
         if (in.ended() && in.work()[0] == 0)
             return;
         *values[i] = value;
-        in.Skip(i < count - 1 ? 1 : 2);
+        in.Skip(i < count - 1 ? 1 : 2, i < count - 1 ? PieceKind::Separator : PieceKind::LineEnd);
     }
 }
 
 void ReadFonts(PieceReader& in, SkinHeader& h)
 {
-    if (in.Read(4) < 4) {
+    if (in.Read(4, PieceKind::FontCodes) < 4) {
         return;
     }
     if (in.work()[3] == ',') {
         h.mainFontCode = static_cast<uint16_t>(ReadHex3(in.work()));
-        if (in.Read(4) < 3)
+        if (in.Read(4, PieceKind::FontCodes) < 3)
             return;
         h.smallFontCode = static_cast<uint16_t>(ReadHex3(in.work()));
-        in.Skip(1);
+        in.Skip(1, PieceKind::LineEnd);
     } else {
         char third = in.work()[2];
         unsigned shadow = third >= '0' && third <= '9' ? static_cast<unsigned>(third - '0') : 0;
         h.mainFontCode = static_cast<uint16_t>(0x6C0 + shadow);
         h.smallFontCode = static_cast<uint16_t>(0x280 + shadow);
-        in.Skip(1);
+        in.Skip(1, PieceKind::LineEnd);
     }
 }
 
@@ -128,25 +148,25 @@ bool ReadItem(PieceReader& in, SkinItemLine& item)
     item = SkinItemLine{};
     item.line = line;
     item.type = static_cast<int16_t>(type);
-    in.Skip(1);
+    in.Skip(1, PieceKind::Separator);
     item.pressStyle = static_cast<int16_t>(in.Decimal(1));
-    in.Skip(1);
+    in.Skip(1, PieceKind::Separator);
     item.iconStyle = static_cast<int16_t>(in.Decimal(1));
     int32_t* fields[] = {&item.left, &item.top, &item.right, &item.bottom, &item.param1, &item.param2};
     for (int32_t* field : fields) {
-        in.Skip(1);
+        in.Skip(1, PieceKind::Separator);
         *field = in.Decimal(3);
     }
     if (item.type == 3) {
         // A separator and an opening quote, then the text up to the closing quote.
-        in.Skip(2);
+        in.Skip(2, PieceKind::Separator);
         size_t length = 0;
-        while (length < kCommandTextChars && in.Read(1) == 1 && in.work()[0] != '"')
+        while (length < kCommandTextChars && in.Read(1, PieceKind::Text) == 1 && in.work()[0] != '"')
             item.text[length++] = in.work()[0];
         item.text[length] = 0;
     } else if (item.type == 4) {
-        in.Skip(1);
-        size_t got = in.Read(2);
+        in.Skip(1, PieceKind::Separator);
+        size_t got = in.Read(2, PieceKind::PageCode);
         memcpy(item.text, in.work(), got);
         item.text[got] = 0;
     }
@@ -155,11 +175,11 @@ bool ReadItem(PieceReader& in, SkinItemLine& item)
 
 void ReadTabs(PieceReader& in, SkinDescription& d)
 {
-    in.Skip(1);  // the LF of the "&" line
+    in.Skip(1, PieceKind::LineEnd);  // the LF of the "&" line
     // An optional bitmap-code line: two characters and the line's end.
-    if (in.Read(2) == 2) {
+    if (in.Read(2, PieceKind::BitmapCode) == 2) {
         char code[2] = {in.work()[0], in.work()[1]};
-        size_t got = in.Read(2);
+        size_t got = in.Read(2, PieceKind::LineEnd);
         if (got >= 1 && in.work()[0] == '\r') {
             d.hasBitmapCode = true;
             d.bitmapCode[0] = code[0];
@@ -176,7 +196,7 @@ void ReadTabs(PieceReader& in, SkinDescription& d)
         bool begun = false;
         for (size_t i = 0; i < 6 && !in.ended(); ++i) {
             if (i > 0)
-                in.Skip(1);
+                in.Skip(1, PieceKind::Separator);
             *fields[i] = in.Decimal(3);
             if (i == 0)
                 begun = in.work()[0] != 0;
@@ -185,7 +205,7 @@ void ReadTabs(PieceReader& in, SkinDescription& d)
             return;
         if (d.tabCount < kMaxPageTabs)
             d.tabs[d.tabCount++] = tab;
-        if (in.Read(2) >= 1 && in.work()[0] == '*')
+        if (in.Read(2, PieceKind::ItemEnd) >= 1 && in.work()[0] == '*')
             return;
     }
 }
@@ -230,7 +250,7 @@ unsigned ReadHex3(const char* text)
     return value;
 }
 
-void ParseSkinText(const char* data, size_t size, SkinDescription& d)
+void ParseSkinText(const char* data, size_t size, SkinDescription& d, std::vector<SkinPiece>* pieces)
 {
     d.tabCount = 0;
     for (PageTab& tab : d.tabs)
@@ -239,7 +259,9 @@ void ParseSkinText(const char* data, size_t size, SkinDescription& d)
     d.itemCount = 0;
     d.itemsEnd = 0;
 
-    PieceReader in(data, size);
+    if (pieces)
+        pieces->clear();
+    PieceReader in(data, size, pieces);
     ReadHeader(in, d.header);
 
     while (d.itemCount < kMaxSkinItems && !in.ended()) {
@@ -247,7 +269,7 @@ void ParseSkinText(const char* data, size_t size, SkinDescription& d)
         if (!ReadItem(in, item))
             break;
         d.items[d.itemCount++] = item;
-        if (in.Read(2) == 0)
+        if (in.Read(2, PieceKind::ItemEnd) == 0)
             break;
         char end = in.work()[0];
         if (end == '*' || end == '&') {

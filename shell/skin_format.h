@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int kMaxSkinItems = 40;
 constexpr int kMaxPageTabs = 20;
@@ -60,12 +61,25 @@ struct SkinDescription {
     char itemsEnd;
 };
 
+// What each piece read from the description was meant to be, and where it stood:
+// the skin checker compares this with what the file actually holds there.
+enum class PieceKind { Number, FontCodes, Separator, LineEnd, ItemEnd, Text, PageCode, BitmapCode };
+
+struct SkinPiece {
+    PieceKind kind;
+    size_t offset;     // byte offset in the description
+    size_t length;     // bytes asked for
+    size_t delivered;  // bytes the description still had
+    int line;          // 1-based
+    int column;        // 1-based
+};
+
 // Reads a description from its bytes into d. Fields the file does not reach keep
 // the values d had, as the home screen keeps those of the previous page; the
 // tabs, the item count and the bitmap code are always set anew. The end of the
 // data ends the items and the tabs (an item begun before it is kept with what
 // was read).
-void ParseSkinText(const char* data, size_t size, SkinDescription& d);
+void ParseSkinText(const char* data, size_t size, SkinDescription& d, std::vector<SkinPiece>* pieces = nullptr);
 
 // A number as atoi reads it from the first count characters of text.
 int ReadDecimal(const char* text, size_t count);
