@@ -4,14 +4,22 @@
 #
 # ctest runs every script with the test device set up by ./velk test; the
 # fixture velk_test_device (e2e.boot / e2e.shutdown) boots it with the home
-# screen before the first script and stops it after the last. The scripts run
-# one at a time (RUN_SERIAL), so that no other test's window covers the screen.
-# A script ends with status 0 when it passes; the first failed check ends it.
+# screen before the first script and stops it after the last. The scripts take
+# turns on the device's screen (RESOURCE_LOCK velk_test_screen); the test
+# programs that run meanwhile use a desktop and X server of their own. A script
+# leaves the device as it found it (the home screen in front, no other window
+# of its own open) and ends with status 0 when it passes; the first failed
+# check ends it.
 #
 # Driving the device (device coordinates: X 0..239, Y 0..319):
 #   velk ARGS...                  ./velk on the test device: velk tap X Y, velk hold X Y [MS],
-#                                 velk drag X1 Y1 X2 Y2, velk key KEY, velk cosh TARGET [PARAMS],
-#                                 velk exec PROGRAM [ARGS] ...
+#                                 velk drag X1 Y1 X2 Y2, velk press X Y, velk release [X Y],
+#                                 velk key KEY, velk cosh TARGET [PARAMS], velk exec PROGRAM [ARGS] ...
+#   hold_until X Y WHAT COMMAND [ARGS]
+#                                 puts the stylus down at X Y, waits (60 s) until COMMAND succeeds
+#                                 (a menu window shows, say), then lifts it: a long press that holds
+#                                 however slow the machine is (a fixed hold may end before a busy
+#                                 program's timer has fired)
 #   home_screen                   prints the home screen's device path
 #   start_home_screen [ARGS]      starts velkmenu.exe directly (not through the device shell),
 #                                 waits for that process to end (60 s) and returns its exit status
@@ -103,6 +111,21 @@ wait_for() {
 }
 
 _devwin() { "$VELK" exec '\windows\devwin.exe' "$@"; }
+
+hold_until() {
+    local x=$1 y=$2 what=$3
+    shift 3
+    "$VELK" press "$x" "$y" || fail "could not put the stylus down at $x $y"
+    local deadline=$((SECONDS + 60))
+    until "$@" >/dev/null 2>&1; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            "$VELK" release >/dev/null 2>&1
+            fail "timed out after 60 s holding the stylus at $x $y waiting for $what"
+        fi
+        sleep 0.2
+    done
+    "$VELK" release || fail "could not lift the stylus"
+}
 
 wait_window() {
     _devwin wait "$1" "${2:-60}" || fail "no window \"$1\" appeared within ${2:-60} s"

@@ -7,7 +7,8 @@
 // "\01" ... (value "File"; the home screen by default) through the device
 // shell library, and then stays running without a visible window. A press on
 // one of the eight hard icons arrives as WM_COSHELL_HARDICON (wParam = icon
-// 0..7) and starts the program under "SOFTWARE\Casio\COShell\HardIcon\0n".
+// 0..7) and starts the program under "SOFTWARE\Casio\COShell\HardIcon\0n";
+// WM_COSHELL_STARTUP starts the start-up programs again.
 #include <windows.h>
 
 #include <cwchar>
@@ -71,6 +72,9 @@ void OnHardIcon(HWND window, WPARAM icon)
 LRESULT CALLBACK ShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_COSHELL_STARTUP:
+        StartStartupPrograms(window);
+        return 0;
     case WM_COSHELL_HARDICON:
         OnHardIcon(window, wParam);
         return 0;
@@ -86,9 +90,12 @@ LRESULT CALLBACK ShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
     DeviceInitProcess();
-    // One device shell per device.
-    if (FindWindowExW(HWND_MESSAGE, nullptr, kCoshellWindowClass, nullptr))
+    // One device shell per device: a second start only has the running shell
+    // start its start-up programs again (those already running keep running).
+    if (HWND running = FindWindowExW(HWND_MESSAGE, nullptr, kCoshellWindowClass, nullptr)) {
+        PostMessageW(running, WM_COSHELL_STARTUP, 0, 0);
         return 0;
+    }
 
     DeviceSetWorkArea();
 
