@@ -312,6 +312,19 @@ void DrawHotSpots(HDC dc)
         DeleteObject(made);
 }
 
+void LoadSystemImageLists()
+{
+    for (const wchar_t* probe : {L"\\program disk\\clock.exe", L"\\Windows"}) {
+        SHFILEINFOW info = {};
+        largeSystemImages =
+            reinterpret_cast<HIMAGELIST>(DeviceGetFileInfo(probe, 0, &info, SHGFI_SYSICONINDEX));
+        smallSystemImages = reinterpret_cast<HIMAGELIST>(
+            DeviceGetFileInfo(probe, 0, &info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+        if (largeSystemImages && smallSystemImages)
+            return;
+    }
+}
+
 void RefreshItemIcons(int index)
 {
     const int first = index < 0 ? 0 : index;

@@ -22,6 +22,10 @@ void DrawTasks(HDC dc, int index);
 // Outlines of all items, coloured by type.
 void DrawHotSpots(HDC dc);
 
+// Gets the system's large and small image lists, through the icon of the
+// device's clock program (or of "\Windows", should that program be missing).
+void LoadSystemImageLists();
+
 // Fetches the system image list index of item index's target, or of every item
 // for -1.
 void RefreshItemIcons(int index);

@@ -192,6 +192,7 @@ void ReadTabs(PieceReader& in, SkinDescription& d)
     }
     while (!in.ended()) {
         PageTab tab{};
+        const int line = in.line();
         int32_t* fields[] = {&tab.left, &tab.top, &tab.right, &tab.bottom, &tab.sourceX, &tab.sourceY};
         bool begun = false;
         for (size_t i = 0; i < 6 && !in.ended(); ++i) {
@@ -203,8 +204,10 @@ void ReadTabs(PieceReader& in, SkinDescription& d)
         }
         if (!begun)
             return;
-        if (d.tabCount < kMaxPageTabs)
+        if (d.tabCount < kMaxPageTabs) {
+            d.tabLines[d.tabCount] = line;
             d.tabs[d.tabCount++] = tab;
+        }
         if (in.Read(2, PieceKind::ItemEnd) >= 1 && in.work()[0] == '*')
             return;
     }

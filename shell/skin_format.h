@@ -53,6 +53,7 @@ struct SkinDescription {
     SkinItemLine items[kMaxSkinItems];
     int itemCount;
     PageTab tabs[kMaxPageTabs];
+    int tabLines[kMaxPageTabs];  // 1-based line of each tab in the description
     int tabCount;
     bool hasBitmapCode;
     char bitmapCode[2];

@@ -180,11 +180,7 @@ bool StartShell(HINSTANCE instance)
     LoadPage();
     LoadIconStrips();
 
-    SHFILEINFOW info = {};
-    largeSystemImages = reinterpret_cast<HIMAGELIST>(
-        DeviceGetFileInfo(L"\\program disk\\clock.exe", 0, &info, SHGFI_SYSICONINDEX));
-    smallSystemImages = reinterpret_cast<HIMAGELIST>(
-        DeviceGetFileInfo(L"\\program disk\\clock.exe", 0, &info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    LoadSystemImageLists();
     RefreshItemIcons(-1);
 
     pimWindow = CreateWindowExW(WS_EX_CLIENTEDGE, kPimWindowClass, L"", WS_CHILD | WS_BORDER, 10, 50, 150, 200,

@@ -1,0 +1,312 @@
+#include "skin_check.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace {
+
+constexpr int kPageWidth = 240;
+constexpr int kPageHeight = 294;
+constexpr int kPageSlots = 30;
+constexpr int kSharedSlots = 10;
+
+bool IsWidget(int type)
+{
+    return type == 30 || type == 31 || type == 32 || type == 33;
+}
+
+bool UsesPressedImage(int type)
+{
+    return !IsWidget(type);
+}
+
+std::string Format(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+// The bytes of a piece, with line ends and other control characters spelled out.
+std::string Shown(const char* data, const SkinPiece& piece)
+{
+    std::string shown;
+    for (size_t i = 0; i < piece.delivered; ++i) {
+        char c = data[piece.offset + i];
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (static_cast<unsigned char>(c) < 32)
+            shown += Format("\\x%02x", static_cast<unsigned char>(c));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+bool IsLineEndChar(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// Checks one piece against what belongs there. Returns a message, or empty.
+std::string PieceProblem(const char* data, const SkinPiece& piece)
+{
+    const char* p = data + piece.offset;
+    const size_t n = piece.delivered;
+    if (n == 0)
+        return {};  // past the end of the description: reported as a missing end mark
+    switch (piece.kind) {
+    case PieceKind::Number: {
+        bool digit = false;
+        for (size_t i = 0; i < n; ++i) {
+            char c = p[i];
+            if (c >= '0' && c <= '9') {
+                digit = true;
+            } else if (c == ',' || IsLineEndChar(c)) {
+                return Format("line is shorter than its columns: \"%s\" stands where a %zu-digit number belongs; "
+                              "every later piece is shifted",
+                              Shown(data, piece).c_str(), piece.length);
+            } else if (!((c == '-' || c == '+' || c == ' ') && !digit)) {
+                return Format("not a number: \"%s\" where a %zu-digit number belongs", Shown(data, piece).c_str(),
+                              piece.length);
+            }
+        }
+        if (!digit)
+            return Format("not a number: \"%s\" where a %zu-digit number belongs", Shown(data, piece).c_str(),
+                          piece.length);
+        return {};
+    }
+    case PieceKind::FontCodes: {
+        // Either "HHH," (a code and the separator) or "HHH\r"/"ddd\r".
+        for (size_t i = 0; i < 3 && i < n; ++i) {
+            char c = p[i];
+            bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            if (!hex)
+                return Format("the font line wants two 3-digit hexadecimal codes (\"6C0,280\") or a 3-digit "
+                              "shadow form (\"002\"): found \"%s\"",
+                              Shown(data, piece).c_str());
+        }
+        if (n == 4 && p[3] != ',' && p[3] != '\r')
+            return Format("the font line is longer than its columns: \"%s\"", Shown(data, piece).c_str());
+        return {};
+    }
+    case PieceKind::Separator:
+        if (n == 1 && p[0] >= '0' && p[0] <= '9')
+            return Format("line is longer than its columns: digit '%c' stands where a separator belongs; "
+                          "every later piece is shifted",
+                          p[0]);
+        if (n >= 1 && IsLineEndChar(p[0]))
+            return "line is shorter than its columns: the line ends where a separator belongs";
+        return {};
+    case PieceKind::LineEnd:
+        if (n >= 1 && p[0] != '\r' && p[0] != '\n')
+            return Format("line is longer than its columns: \"%s\" where the line should end",
+                          Shown(data, piece).c_str());
+        if (n == 2 && p[0] == '\r' && p[1] != '\n')
+            return "line ends in CR without LF";
+        return {};
+    case PieceKind::ItemEnd:
+        if (n >= 1 && (p[0] == '*' || p[0] == '&'))
+            return {};
+        if (n >= 1 && p[0] != '\r')
+            return Format("line is longer than its columns: \"%s\" where the line should end (or \"*\", \"&\")",
+                          Shown(data, piece).c_str());
+        if (n == 2 && p[1] != '\n')
+            return "line ends in CR without LF";
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool Overlap(const SkinItemLine& a, const SkinItemLine& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+const char* ItemTypeName(int type)
+{
+    switch (type) {
+    case 0: return "Link";
+    case 1: return "OptionsButton";
+    case 2: return "ExitButton";
+    case 3: return "CommandButton";
+    case 4: return "PageButton";
+    case 5: return "PimButton";
+    case 6: return "RunButton";
+    case 7: return "SharedLink";
+    case 30: return "AppointmentList";
+    case 31: return "DateText";
+    case 32: return "TaskList";
+    case 33: return "OwnerName";
+    case 34: return "CalendarButton";
+    default: return "hot spot without action";
+    }
+}
+
+std::vector<int> ItemSlots(const SkinDescription& d)
+{
+    std::vector<int> slots;
+    int page = 0, shared = kPageSlots;
+    for (int i = 0; i < d.itemCount; ++i) {
+        int type = d.items[i].type;
+        int slot = -1;
+        if ((type == 0 || type == 3 || type == 4) && page < kPageSlots)
+            slot = page++;
+        else if (type == 7 && shared < kPageSlots + kSharedSlots)
+            slot = shared++;
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+std::string DescribeSkin(const SkinDescription& d, const SkinFiles& files)
+{
+    const SkinHeader& h = d.header;
+    std::string out;
+    out += Format("text colour        %d,%d,%d\n", h.textRgb[0], h.textRgb[1], h.textRgb[2]);
+    out += Format("PIM list fill      %d,%d,%d\n", h.pimFillRgb[0], h.pimFillRgb[1], h.pimFillRgb[2]);
+    out += Format("button face        %d,%d,%d\n", h.buttonFaceRgb[0], h.buttonFaceRgb[1], h.buttonFaceRgb[2]);
+    for (int which = 0; which < 2; ++which) {
+        unsigned code = which == 0 ? h.mainFontCode : h.smallFontCode;
+        int shadow = static_cast<int>(code & 0xF);
+        out += Format("%s         0x%03X: Tahoma %d px, weight %u%s, %s\n", which == 0 ? "main font " : "small font",
+                      code, (static_cast<int16_t>(code) >> 8) + 8, 100 * ((code >> 5) & 7) + 200,
+                      (code & 0x10) ? ", italic" : "",
+                      shadow == 1 ? "black shadow" : shadow == 2 ? "white shadow" : "no shadow");
+    }
+    out += Format("icon offset        %d,%d\n", h.iconOffsetX, h.iconOffsetY);
+    if (h.pageNameX >= kPageWidth)
+        out += Format("page name          hidden (x %d)\n", h.pageNameX);
+    else
+        out += Format("page name          at %d,%d\n", h.pageNameX, h.pageNameY);
+    out += Format("PIM window         %d,%d - %d,%d\n", h.pimHome[0], h.pimHome[1], h.pimHome[2], h.pimHome[3]);
+    out += Format("PIM title strip    from %d,%d; close button from %d,%d (pressed %d,%d)\n", h.pimTitleX,
+                  h.pimTitleY, h.closeNormalX, h.closeY, h.closePressedX, h.closeY);
+    std::vector<int> slots = ItemSlots(d);
+    out += Format("%d items:\n", d.itemCount);
+    for (int i = 0; i < d.itemCount; ++i) {
+        const SkinItemLine& it = d.items[i];
+        std::string slot = slots[i] < 0 ? "no slot" : Format("slot %d", slots[i]);
+        out += Format("  %2d line %-3d %-16s (%d,%d)-(%d,%d) press %d icon %d params %d,%d %s", i, it.line,
+                      ItemTypeName(it.type), it.left, it.top, it.right, it.bottom, it.pressStyle, it.iconStyle,
+                      it.param1, it.param2, slot.c_str());
+        if (it.type == 3 || it.type == 4) {
+            SkinPiece whole{PieceKind::Text, 0, strlen(it.text), strlen(it.text), 0, 0};
+            out += Format(it.type == 3 ? " command \"%s\"" : " page \"%s\"", Shown(it.text, whole).c_str());
+        }
+        out += "\n";
+    }
+    out += Format("%d page tabs:\n", d.tabCount);
+    for (int i = 0; i < d.tabCount; ++i) {
+        const PageTab& t = d.tabs[i];
+        out += Format("  page %-2d (%d,%d)-(%d,%d) from %d,%d\n", i + 1, t.left, t.top, t.right, t.bottom,
+                      t.sourceX, t.sourceY);
+    }
+    if (d.hasBitmapCode)
+        out += Format("bitmap code        \"%c%c\"\n", d.bitmapCode[0], d.bitmapCode[1]);
+    else
+        out += "bitmap code        none\n";
+    if (files.bitmapFound)
+        out += Format("bitmap             %s, %d x %d\n", files.bitmapName.c_str(), files.bitmapWidth,
+                      files.bitmapHeight);
+    out += Format("icon strips        81: %s, 82: %s\n", files.pimStripFound ? "own" : "built-in",
+                  files.taskbarStripFound ? "own" : "built-in");
+    return out;
+}
+
+std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDescription& d,
+                                   const std::vector<SkinPiece>& pieces, const SkinFiles& files)
+{
+    std::vector<SkinProblem> problems;
+
+    // One problem per line: after the first, the rest of the line is shifted anyway.
+    std::set<int> linesWithProblems;
+    for (const SkinPiece& piece : pieces) {
+        if (linesWithProblems.count(piece.line))
+            continue;
+        std::string message = PieceProblem(data, piece);
+        if (!message.empty()) {
+            problems.push_back({piece.line, piece.column, message});
+            linesWithProblems.insert(piece.line);
+        }
+    }
+
+    int pageSlotItems = 0, sharedItems = 0;
+    for (int i = 0; i < d.itemCount; ++i) {
+        const SkinItemLine& it = d.items[i];
+        const int type = it.type;
+        if (!((type >= 0 && type <= 7) || (type >= 30 && type <= 34)))
+            problems.push_back({it.line, 1, Format("unknown item type %d: a hot spot without action", type)});
+        if (it.left < 0 || it.top < 0 || it.right > kPageWidth || it.bottom > kPageHeight)
+            problems.push_back({it.line, 8,
+                                Format("item %d (%d,%d)-(%d,%d) lies outside the 240 x 294 page", i, it.left, it.top,
+                                       it.right, it.bottom)});
+        if (it.right <= it.left || it.bottom <= it.top)
+            problems.push_back({it.line, 8, Format("item %d has an empty rectangle", i)});
+        if (UsesPressedImage(type) && it.pressStyle == 1 && files.bitmapFound) {
+            int w = it.right - it.left, h = it.bottom - it.top;
+            if (it.param1 < 0 || it.param2 < 0 || it.param1 + w > files.bitmapWidth ||
+                it.param2 + h > files.bitmapHeight)
+                problems.push_back({it.line, 24,
+                                    Format("item %d's pressed image (%d,%d) %d x %d lies outside the %d x %d bitmap",
+                                           i, it.param1, it.param2, w, h, files.bitmapWidth, files.bitmapHeight)});
+        }
+        if (type == 0 || type == 3 || type == 4) {
+            if (++pageSlotItems == kPageSlots + 1)
+                problems.push_back({it.line, 1,
+                                    "more than 30 links, command and page buttons: this one and the later ones get "
+                                    "no text slot and do nothing"});
+        } else if (type == 7) {
+            if (++sharedItems == kSharedSlots + 1)
+                problems.push_back({it.line, 1,
+                                    "more than 10 shared links: this one and the later ones get no text slot and do "
+                                    "nothing"});
+        }
+        if (!IsWidget(type))
+            for (int j = 0; j < i; ++j)
+                if (!IsWidget(d.items[j].type) && Overlap(d.items[j], it))
+                    problems.push_back({it.line, 8,
+                                        Format("item %d overlaps item %d (line %d), which gets the press", i, j,
+                                               d.items[j].line)});
+    }
+
+    if (d.itemCount == kMaxSkinItems && d.itemsEnd == 0 && !pieces.empty()) {
+        const SkinPiece& last = pieces.back();
+        if (last.offset + last.delivered < size)
+            problems.push_back({last.line + 1, 1, "more than 40 items: this line and the later ones are not read"});
+    } else if (d.itemsEnd == 0) {
+        // Where the end mark belongs: the last piece the description still had.
+        auto last = std::find_if(pieces.rbegin(), pieces.rend(), [](const SkinPiece& p) { return p.delivered > 0; });
+        if (last != pieces.rend())
+            problems.push_back({last->line, last->column, "the items do not end with \"*\" or \"&\""});
+    }
+
+    for (int i = 0; i < d.tabCount; ++i) {
+        const PageTab& t = d.tabs[i];
+        const int line = d.tabLines[i];
+        if (t.left < 0 || t.top < 0 || t.right > kPageWidth || t.bottom > kPageHeight)
+            problems.push_back({line, 1, Format("tab of page %d lies outside the page", i + 1)});
+        if (files.bitmapFound &&
+            (t.sourceX < 0 || t.sourceY < 0 || t.sourceX + (t.right - t.left) > files.bitmapWidth ||
+             t.sourceY + (t.bottom - t.top) > files.bitmapHeight))
+            problems.push_back({line, 17, Format("tab of page %d takes its picture from outside the bitmap", i + 1)});
+    }
+
+    if (!files.bitmapFound)
+        problems.push_back({0, 0, "bitmap " + files.bitmapName + " is missing"});
+
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const SkinProblem& a, const SkinProblem& b) { return a.line < b.line; });
+    return problems;
+}

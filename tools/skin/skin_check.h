@@ -1,0 +1,37 @@
+// The skin checker: what a description says, as the home screen reads it, and
+// every problem found in it with its line and column.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "skin_format.h"
+
+struct SkinProblem {
+    int line;
+    int column;
+    std::string message;
+};
+
+// What the checker knows about the files beside the description.
+struct SkinFiles {
+    std::string bitmapName;
+    bool bitmapFound = false;
+    int bitmapWidth = 0;
+    int bitmapHeight = 0;
+    bool pimStripFound = false;
+    bool taskbarStripFound = false;
+};
+
+// The name of an item type, or "hot spot without action".
+const char* ItemTypeName(int type);
+
+// The text slot each item gets: 0-29 page slots, 30-39 shared slots, -1 none.
+std::vector<int> ItemSlots(const SkinDescription& d);
+
+// A readable account of the header, the items, the tabs and the bitmap code.
+std::string DescribeSkin(const SkinDescription& d, const SkinFiles& files);
+
+// Every problem of the description, in the order of the file. data and pieces
+// are the description's bytes and the pieces its reading took.
+std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDescription& d,
+                                   const std::vector<SkinPiece>& pieces, const SkinFiles& files);
