@@ -37,11 +37,19 @@
 #   window_count TITLE            prints how many top-level windows have this title
 #   window_rect TITLE             prints "left top right bottom" of the first such window
 #   front_window TITLE            brings the first window with this title to the front
+#   window_children TITLE         prints the child windows of the first window with this title:
+#                                 "left top right bottom<TAB>class<TAB>text" (screen coordinates;
+#                                 line ends in the text as \n)
+#   tap_child TITLE CLASS TEXT    taps the middle of that window's first child of this class and text
+#                                 (a button by its caption, say)
+#   close_window TITLE            asks every window with this title to close and waits until
+#                                 they have gone (30 s)
 #   window_list                   prints every top-level window (handle, process, visible, rect, class, title)
 #   shot FILE                     saves the 240 x 320 screen as a PNG file
 #   image_size FILE               prints "WIDTHxHEIGHT" of an image
 #   pixel FILE X Y                prints the colour at X Y as "R,G,B" (0..255 each)
 #   colour_count FILE             prints how many different colours the image has
+#   dark_grid FILE X Y W H        prints the W x H area at X Y as rows of "#" (dark) and "." (light)
 #   device_file DEVICE-PATH       prints the host path of a device path ("\Nand Disk\x" -> .../drive_c/Nand Disk/x)
 #
 # Checking:
@@ -139,6 +147,21 @@ window_count() { _devwin count "$1" | tr -d '\r'; }
 window_rect() { _devwin rect "$1" | tr -d '\r'; }
 front_window() { _devwin front "$1"; }
 window_list() { _devwin list | tr -d '\r'; }
+window_children() { _devwin children "$1" | tr -d '\r'; }
+
+tap_child() {
+    local found
+    found=$(window_children "$1" | awk -F'\t' -v c="$2" -v t="$3" '$2 == c && $3 == t { print $1; exit }')
+    [ -n "$found" ] || fail "the window \"$1\" has no $2 \"$3\""
+    local left top right bottom
+    read -r left top right bottom <<<"$found"
+    "$VELK" tap $(((left + right) / 2)) $(((top + bottom) / 2)) || fail "could not tap $2 \"$3\" of \"$1\""
+}
+
+close_window() {
+    _devwin close "$1" || fail "could not ask \"$1\" to close"
+    _devwin gone "$1" 30 || fail "the window \"$1\" did not close within 30 s"
+}
 
 wait_file() {
     local host
@@ -153,6 +176,12 @@ image_size() { identify -format '%wx%h' "$1"; }
 pixel() { convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:; }
 
 colour_count() { identify -format '%k' "$1"; }
+
+dark_grid() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 40% -depth 8 txt:- |
+        awk -v w="$4" -F'[,: ]+' 'NR > 1 { row[$2] = row[$2] ($0 ~ /#000000|gray\(0\)/ ? "#" : ".") }
+            END { for (y = 0; y in row; y++) print row[y] }'
+}
 
 _e2e_screen_differs() {
     "$VELK" shot "$E2E_TMP/now.png" >/dev/null 2>&1 || return 1

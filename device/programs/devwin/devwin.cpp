@@ -7,14 +7,18 @@
 //   devwin wait TITLE SECONDS    waits until a visible window has this title (exit 0), else exit 1
 //   devwin gone TITLE SECONDS    waits until no window has this title (exit 0), else exit 1
 //   devwin rect TITLE            "left top right bottom" of the first window with this title
+//   devwin children TITLE        the child windows of the first window with this title:
+//                                rect (screen), class and text, one a line
 //   devwin front TITLE           brings the first window with this title to the front
 //   devwin close TITLE           asks every window with this title to close (WM_CLOSE)
 //   devwin workarea              "left top right bottom" of the screen's work area
 //   devwin shell                 exit 0 when the device shell (coshell.exe) runs, else 1
+//   devwin icons PATH            how many icons the program or library at PATH holds
 //   devwin hardicon N            presses hard icon N (0..7) of the device shell
 //
 // Titles are compared exactly. Exit status 2 means a usage error.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cwchar>
 #include <cwctype>
@@ -129,6 +133,47 @@ bool WaitUntil(DWORD seconds, Condition present)
     }
 }
 
+BOOL CALLBACK CollectChild(HWND window, LPARAM context)
+{
+    auto* windows = reinterpret_cast<std::vector<WindowInfo>*>(context);
+    WindowInfo info;
+    info.handle = window;
+    GetWindowThreadProcessId(window, &info.process);
+    info.visible = IsWindowVisible(window) != FALSE;
+    GetWindowRect(window, &info.rect);
+    wchar_t text[2048];
+    text[0] = 0;
+    GetClassNameW(window, text, ARRAYSIZE(text));
+    info.className = text;
+    // The text of another process's control comes only through its own
+    // WM_GETTEXT (an edit control keeps it there, not in the window's caption).
+    text[0] = 0;
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 5000, &copied))
+        text[0] = 0;
+    info.title = text;
+    windows->push_back(info);
+    return TRUE;
+}
+
+// A control's text on one line: line ends become "\n".
+std::wstring OneLine(const std::wstring& text)
+{
+    std::wstring line;
+    for (wchar_t c : text) {
+        if (c == L'\r')
+            continue;
+        if (c == L'\n')
+            line += L"\\n";
+        else if (c == L'\t')
+            line += L' ';
+        else
+            line += c;
+    }
+    return line;
+}
+
 int List()
 {
     for (const WindowInfo& info : TopLevelWindows()) {
@@ -143,7 +188,7 @@ int List()
 int Usage()
 {
     WriteError(L"usage: devwin list | count TITLE | wait TITLE SECONDS | gone TITLE SECONDS |"
-               L" rect TITLE | front TITLE | close TITLE | workarea | shell | hardicon N\n");
+               L" rect TITLE | children TITLE | front TITLE | close TITLE | workarea | shell | icons PATH | hardicon N\n");
     return 2;
 }
 
@@ -176,6 +221,15 @@ int Run(int argc, wchar_t** argv)
     }
     if (argc < 3)
         return Usage();
+    if (command == L"icons" && argc == 3) {
+        // Device paths have no drive; the shell's calls want one.
+        std::wstring path = argv[2];
+        if (path.size() > 1 && path[0] == L'\\' && path[1] != L'\\')
+            path = L"C:" + path;
+        const UINT icons = ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0);
+        Write(std::to_wstring(icons) + L"\n");
+        return 0;
+    }
     const std::wstring title = argv[2];
 
     if ((command == L"wait" || command == L"gone") && argc == 4) {
@@ -199,6 +253,15 @@ int Run(int argc, wchar_t** argv)
         if (found.empty())
             return 1;
         Write(RectText(found.front().rect) + L"\n");
+        return 0;
+    }
+    if (command == L"children") {
+        if (found.empty())
+            return 1;
+        std::vector<WindowInfo> children;
+        EnumChildWindows(found.front().handle, CollectChild, reinterpret_cast<LPARAM>(&children));
+        for (const WindowInfo& child : children)
+            Write(RectText(child.rect) + L"\t" + child.className + L"\t" + OneLine(child.title) + L"\n");
         return 0;
     }
     if (command == L"front") {
