@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the end-to-end tests: bash scripts that use the test device as a
 # person would (stylus taps through X, screen shots) and check what it shows
 # and what it wrote. Source it first:   . "$(dirname "$0")/lib.sh"
