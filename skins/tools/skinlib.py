@@ -148,7 +148,7 @@ def parse(data, name="description"):
     if not data:
         raise DescriptionError("%s: empty file" % name)
     if not data.endswith(b"\r\n"):
-        fail(data.count(b"\n") + 1, "the last line must end in CR LF")
+        fail(data.rstrip(b"\r\n").count(b"\n") + 1, "the last line must end in CR LF")
     try:
         text = data.decode("ascii")
     except UnicodeDecodeError as error:
