@@ -89,9 +89,8 @@ def page(m, d, variant, pressed):
     panel = bounds(d.of_type(APPOINTMENTS, TASKS))
 
     m.gradient((0, 0, 240, 294), [(0, PAGE_TOP), (1, PAGE_BOTTOM)])
-    # A wide, faint arc of light across the lower page.
-    m.ellipse(250, 300, 190, 120, fill=alpha("#7fd0ff", 0.06))
-    m.ellipse(-20, 330, 170, 110, fill=alpha("#000000", 0.08))
+    # A wide, faint arc of light behind the lower tiles.
+    m.ellipse(250, 300, 190, 150, fill=alpha("#7fd0ff", 0.06))
 
     header_bottom = header[3] + 1
     m.gradient((0, 0, 240, header_bottom), [(0, HEADER_TOP), (1, HEADER_BOTTOM)])
@@ -106,7 +105,7 @@ def page(m, d, variant, pressed):
 
     # The calm band under the widgets, with a quiet line between them.
     area = (0, panel[1] - 2, 240, panel[3] + 2)
-    m.rect(area, alpha(PANEL, 0.92))
+    m.rect(area, PANEL)
     m.hline(0, 240, area[1], PANEL_EDGE)
     m.hline(0, 240, area[3] - 1, alpha(PANEL_EDGE, 0.6))
     appointments = d.of_type(APPOINTMENTS)[0].rect

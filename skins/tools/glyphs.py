@@ -25,7 +25,6 @@ DIGITS = {
 
 def transform(path, dx, dy, scale):
     """A path with every point scaled and moved."""
-    numbers = iter(re.findall(r"-?\d+(?:\.\d+)?", path))
     out = []
     for token in re.findall(r"[A-Za-z]|-?\d+(?:\.\d+)?,-?\d+(?:\.\d+)?", path):
         if token.isalpha():
@@ -33,7 +32,6 @@ def transform(path, dx, dy, scale):
         else:
             x, y = (float(v) for v in token.split(","))
             out.append("%.2f,%.2f" % (dx + x * scale, dy + y * scale))
-    del numbers
     return " ".join(out)
 
 
@@ -56,11 +54,6 @@ def menu_bars(m, cx, cy, size, stroke, width=2):
     half = size / 2
     for dy in (-size / 3, 0, size / 3):
         m.line(cx - half, cy + dy, cx + half, cy + dy, stroke, width)
-
-
-def chevron_up(m, cx, cy, size, stroke, width=2):
-    m.polyline([(cx - size / 2, cy + size / 4), (cx, cy - size / 4), (cx + size / 2, cy + size / 4)],
-               stroke, width)
 
 
 def cross(m, cx, cy, size, stroke, width=2):
@@ -284,10 +277,3 @@ def taskbar_strip(palette=None):
         cross(m, 23.5, 7.5, 7, p["tile"], 2.2)
     return m
 
-
-def lighten(value, t):
-    return mix(value, "#ffffff", t)
-
-
-def darken(value, t):
-    return mix(value, "#000000", t)

@@ -165,7 +165,8 @@ def quote(text):
     return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
 
 
-def render(args, root, page_number, out, skin_override=None, pressed_items=None, hotspots=False, scale=1, page_file=None):
+def render(args, root, page_number, out, skin_override=None, pressed_items=None, hotspots=False, scale=1,
+           page_file=None, pim_window=False):
     """Draws one page as the home screen would into the PNG file out."""
     page_path = page_file or PROGRAM_FOLDER + "page%02d.vpg" % page_number
 
@@ -295,6 +296,32 @@ def render(args, root, page_number, out, skin_override=None, pressed_items=None,
         if 0 < d.page_name[0] < 240 or d.page_name[0] == 0:
             if d.page_name[0] < 240:
                 text(d.page_name[0], d.page_name[1], name, small_font)
+        if pim_window:
+            # The PIM window at its home place: a border, the client edge,
+            # the title strip and close button from the skin, the list below.
+            left, top, right, bottom = d.pim_home
+            m.append('fill "#000000" stroke none rectangle %d,%d %d,%d' % (left, top, right - 1, bottom - 1))
+            m.append('fill "#808080" stroke none rectangle %d,%d %d,%d' % (left + 1, top + 1, right - 2, bottom - 2))
+            m.append('fill "#ffffff" stroke none rectangle %d,%d %d,%d' % (left + 2, top + 2, right - 2, bottom - 2))
+            cl, ct, cr, cb = left + 3, top + 3, right - 3, bottom - 3
+            m.append('fill %s stroke none rectangle %d,%d %d,%d' % (quote("#%02x%02x%02x" % d.pim_fill_rgb),
+                                                                   cl, ct, cr - 1, cb - 1))
+            m.append("image copy %d,%d %d,20 %s" % (cl, ct, cr - cl,
+                                                    quote(r.crop(bitmap, d.pim_title[0], d.pim_title[1],
+                                                                 cr - cl, 20))))
+            m.append("image copy %d,%d 20,20 %s" % (cr - 20, ct, quote(r.crop(bitmap, d.close_normal[0],
+                                                                             d.close_normal[1], 20, 20))))
+            text(cl + 3, ct + 4, "Wed, Sep 24, 2025", small_font, clip=(cl, ct, cr - 25, ct + 20))
+            y = ct + 21
+            rows = [(0, " 9:30a-10:30a Room 214"), (5, "     Project meeting"), (1, " 1:00p-2:00p Café"),
+                    (5, "     Lunch with Oleg"), (5, "   ")] + TASKS
+            for icon, value in rows:
+                if y + 13 > cb:
+                    break
+                pim_icon(icon, cl + 2, y + 1)
+                text(cl + 17, y, value.strip() if icon != 5 else value.strip(), (small_font[0], small_font[1], 0),
+                     clip=(cl, y, cr, y + 14))
+                y += 14
         if hotspots:
             colours = {0: "#ffffff", 1: "#00ff00", 4: "#ff0000", 7: "#ffff00"}
             for item in d.items:
@@ -333,8 +360,12 @@ def render_all(args, folder):
                     jobs.append(("%s-page%02d" % (name[:-6], page), page,
                                  device_folder + "\\" + name[:-4] + ".bmp"))
     for stem, page, skin in jobs:
-        for suffix, pressed, hotspots in (("", None, False), ("-pressed", "all", False), ("-hotspots", None, True)):
-            render(args, args.root, page, os.path.join(folder, stem + suffix + ".png"), skin, pressed, hotspots, 2)
+        variants = [("", None, False, False), ("-pressed", "all", False, False), ("-hotspots", None, True, False)]
+        if page == 1:
+            variants.append(("-pim", None, False, True))
+        for suffix, pressed, hotspots, pim in variants:
+            render(args, args.root, page, os.path.join(folder, stem + suffix + ".png"), skin, pressed, hotspots, 2,
+                   pim_window=pim)
 
 
 def main():
@@ -347,6 +378,7 @@ def main():
     parser.add_argument("--skin")
     parser.add_argument("--pressed")
     parser.add_argument("--hotspots", action="store_true")
+    parser.add_argument("--pim", action="store_true", help="show the PIM window at its home place")
     parser.add_argument("--scale", type=int, default=1)
     parser.add_argument("--icons", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                         "..", "..", "device", "programs", "icons"))
@@ -355,7 +387,7 @@ def main():
         render_all(args, args.all)
     elif args.out:
         render(args, args.root, args.page, args.out, args.skin, args.pressed, args.hotspots, args.scale,
-               args.page_file)
+               args.page_file, args.pim)
     else:
         parser.error("give --out or --all")
 
