@@ -3,7 +3,7 @@ strip and the task-bar icons. No font is needed: every sign is a path."""
 
 import re
 
-from skinlib import Mvg, mix
+from skinlib import Mvg
 
 # Digits in a box 6 wide and 10 high, as stroke paths (M, L and C only, so that
 # every pair of numbers is a point).
