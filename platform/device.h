@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
+#include <commdlg.h>
 #include <cstddef>
 
 // Sets up a process of the device: current folder at the device's root, so that
@@ -62,6 +63,10 @@ bool DeviceIsTrayTap(LPARAM notification);
 
 // Stylus trail points since the last message.
 BOOL DeviceGetMouseMovePoints(POINT* points, UINT count, UINT* got);
+
+// The device's own file picker, sized for its screen, with GetOpenFileNameW's
+// contract.
+BOOL DeviceGetOpenFileName(OPENFILENAMEW* request);
 
 // Replaces target by the complete file source in one step, so that a reader
 // sees either the old or the new content, never half of it.

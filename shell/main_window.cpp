@@ -1,10 +1,15 @@
 #include "main_window.h"
 
+#include <windowsx.h>
+
 #include "coshell.h"
+#include "commands.h"
+#include "device.h"
 #include "pages.h"
 #include "paint.h"
 #include "startup.h"
 #include "state.h"
+#include "stylus.h"
 #include "text.h"
 
 namespace {
@@ -27,6 +32,23 @@ void OnReloadRequest(HWND window, WPARAM wParam)
     RefreshItemIcons(-1);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
+}
+
+void OnKeyDown(HWND window, WPARAM key)
+{
+    if (key == VK_UP)
+        TrackPopupMenuEx(optionsMenu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 110, 292, window, nullptr);
+}
+
+// The second task-bar icon: close the program in front, then show the page.
+void OnCloseAppIcon(HWND window, LPARAM notification)
+{
+    if (!DeviceIsTrayTap(notification))
+        return;
+    HWND front = GetForegroundWindow();
+    if (front != window)
+        PostMessageW(front, WM_CLOSE, 0, 0);
+    SetForegroundWindow(window);
 }
 
 }  // namespace
@@ -69,7 +91,33 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
         OnPaint(window);
         return 0;
-    case 1029:
+    case WM_KEYDOWN:
+        OnKeyDown(window, wParam);
+        return 0;
+    case WM_COMMAND:
+        OnCommand(window, LOWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        OnHoldTimer(window);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnStylusDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        OnStylusMove(window, wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        OnStylusUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case kStartMenuNotification:
+        // The start menu and task list arrive with their own window.
+        return 0;
+    case kPimNotification:
+        return 0;
+    case kCloseAppNotification:
+        OnCloseAppIcon(window, lParam);
+        return 0;
+    case kReloadRequest:
         OnReloadRequest(window, wParam);
         return 0;
     case WM_COSH_COMMANDLINE:

@@ -29,8 +29,6 @@ namespace {
 constexpr wchar_t kCaption[] = L"Velk Menu II";
 constexpr UINT kStartMenuIconId = 1;
 constexpr UINT kCloseAppIconId = 3;
-constexpr UINT kStartMenuNotification = 1025;
-constexpr UINT kCloseAppNotification = 1027;
 
 void AddTaskbarIcon(UINT id, UINT message, int iconResource, HICON& kept)
 {
@@ -316,5 +314,7 @@ void OnMainWindowDestroy(HWND)
     if (pimIcons)
         ImageList_Destroy(pimIcons);
     pimIcons = nullptr;
+    mainWindow = nullptr;
+    pimWindow = nullptr;
     PostQuitMessage(0);
 }

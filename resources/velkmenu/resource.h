@@ -44,3 +44,14 @@
 #define ID_SHOW_PIM_WINDOW 40067
 #define ID_EXIT 40066
 #define ID_ABOUT 40009
+
+// The link dialog and the page-info dialog
+#define IDD_LINK 119
+#define IDD_PAGE_INFO 120
+#define IDC_LINK_FILE_NAME 1046
+#define IDC_LINK_BROWSE 1000
+#define IDC_LINK_LABEL 1048
+#define IDC_PAGE_NAME 1047
+#define IDC_PAGE_NUMBER 1051
+#define IDC_PAGE_SKIN_TEXT 1052
+#define IDC_PAGE_SKIN_BITMAP 1053

@@ -1,0 +1,219 @@
+#include "commands.h"
+
+#include "coshell.h"
+#include "device.h"
+#include "dialogs.h"
+#include "pages.h"
+#include "paint.h"
+#include "resource.h"
+#include "skin.h"
+#include "startup.h"
+#include "state.h"
+#include "text.h"
+
+namespace {
+
+bool HasSelectedItem()
+{
+    return selectedItem >= 0 && selectedItem < kItemTableSize && itemTable[selectedItem].target;
+}
+
+void Repaint(HWND window, const RECT* area)
+{
+    InvalidateRect(window, area, FALSE);
+    UpdateWindow(window);
+}
+
+// Starts a program of the home screen's folder.
+void StartUtility(HWND window, const wchar_t* name, const wchar_t* parameters)
+{
+    wchar_t program[kTargetChars];
+    CopyText(program, kTargetChars, paths->programFolder);
+    AppendText(program, kTargetChars, name);
+    CoshExecute(window, program, parameters);
+}
+
+void AssignSelectedItem(HWND window, LinkDialogMode mode, int16_t kind)
+{
+    if (!HasSelectedItem())
+        return;
+    const int index = selectedItem;
+    if (RunLinkDialog(window, mode)) {
+        itemTable[index].kind = kind;
+        RefreshItemIcons(index);
+        Repaint(window, &itemTable[index].rect);
+        MarkItemFile(index);
+    }
+    selectedItem = -1;
+}
+
+void ClearItem(HWND window)
+{
+    if (!HasSelectedItem())
+        return;
+    PageItem& item = itemTable[selectedItem];
+    item.kind = KindEmpty;
+    item.target[0] = 0;
+    item.label[0] = 0;
+    Repaint(window, nullptr);
+    MarkItemFile(selectedItem);
+    selectedItem = -1;
+}
+
+void CopyItem(HWND window)
+{
+    if (!HasSelectedItem())
+        return;
+    PageItem& item = itemTable[selectedItem];
+    PageItem& clipboard = itemTable[kClipboardItem];
+    CopyText(clipboard.target, kTargetChars, item.target);
+    CopyText(clipboard.label, kLabelChars, item.label);
+    clipboard.param1 = item.kind == KindFolder ? KindFolder : KindFile;
+    Repaint(window, &item.rect);
+    selectedItem = -1;
+}
+
+void PasteItem(HWND window)
+{
+    if (!HasSelectedItem())
+        return;
+    const int index = selectedItem;
+    PageItem& item = itemTable[index];
+    const PageItem& clipboard = itemTable[kClipboardItem];
+    CopyText(item.target, kTargetChars, clipboard.target);
+    CopyText(item.label, kLabelChars, clipboard.label);
+    item.kind = clipboard.param1 == KindFile ? KindFile : KindFolder;
+    RefreshItemIcons(index);
+    Repaint(window, &item.rect);
+    MarkItemFile(index);
+    selectedItem = -1;
+}
+
+void ToggleCheck(bool& option, int command)
+{
+    option = !option;
+    CheckMenuItem(optionsMenu, command, MF_BYCOMMAND | (option ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void RunFile(HWND window)
+{
+    wchar_t path[kTargetChars] = L"";
+    if (ChooseFile(path, window, AnyFiles, L"Open..."))
+        CoshExecute(window, path, nullptr);
+}
+
+void ChooseSkin(HWND window, const wchar_t* startPath)
+{
+    wchar_t path[kTargetChars];
+    CopyText(path, kTargetChars, startPath);
+    if (!ChooseFile(path, window, Skins, L"Choose Skin"))
+        return;
+    SaveIfChanged();
+    WriteSkinToPages(path);
+    ReplacePathEnd(paths->pagePath, L"01.vpg");
+    SwitchPage();
+    LoadIconStrips();
+    // The appointment and to-do summaries are rebuilt here once the calendar
+    // reader is in.
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void ReloadSkin()
+{
+    CopyText(paths->skinBitmapPath, kTargetChars, L"\\zxs.bmp");
+    CopyText(paths->skinTextPath, kTargetChars, L"\\zxs.txt");
+    SwitchPage();
+}
+
+}  // namespace
+
+void MarkItemFile(int index)
+{
+    if (itemTable[index].type == Link)
+        pageDirty = true;
+    else
+        sharedDirty = true;
+}
+
+void OnCommand(HWND window, int command)
+{
+    switch (command) {
+    case ID_SAVE_CHANGES:
+        ToggleCheck(saveChanges, ID_SAVE_CHANGES);
+        break;
+    case ID_ABOUT:
+        StartUtility(window, L"VelkMenuII.htm", nullptr);
+        break;
+    case ID_ITEM_CLEAR:
+        ClearItem(window);
+        break;
+    case ID_CANCEL:
+        InvalidateRect(window, nullptr, FALSE);
+        selectedItem = -1;
+        UpdateWindow(window);
+        break;
+    case ID_ITEM_ASSIGN_FILE:
+        AssignSelectedItem(window, AssignItem, KindFile);
+        break;
+    case ID_ITEM_ASSIGN_FOLDER:
+        AssignSelectedItem(window, AssignDirectory, KindFolder);
+        break;
+    case ID_ITEM_COPY:
+        CopyItem(window);
+        break;
+    case ID_ITEM_PASTE:
+        PasteItem(window);
+        break;
+    case ID_SHOW_HOT_SPOTS:
+        ToggleCheck(showHotSpots, ID_SHOW_HOT_SPOTS);
+        Repaint(window, nullptr);
+        break;
+    case ID_PAGE_INFO:
+        if (RunPageInfoDialog(window)) {
+            Repaint(window, nullptr);
+            pageDirty = true;
+        }
+        break;
+    case ID_RUN:
+        RunFile(window);
+        break;
+    case ID_MAKE_MAIN_MENU: {
+        wchar_t self[kTargetChars];
+        DeviceModuleFileName(nullptr, self, kTargetChars);
+        StartUtility(window, L"shellpick.exe", self);
+        break;
+    }
+    case ID_BIND_FILE_TYPE:
+        StartUtility(window, L"extmap.exe", nullptr);
+        break;
+    case ID_MAP_BUTTONS:
+        StartUtility(window, L"buttons.exe", nullptr);
+        break;
+    case ID_RELOAD_SKIN:
+        ReloadSkin();
+        break;
+    case ID_MAKER_MENU:
+        StartMakerMenu();
+        break;
+    case ID_ASSIGN_LINKS:
+        SaveIfChanged();
+        StartUtility(window, L"assign.exe", paths->pagePath);
+        break;
+    case ID_SKIN_FROM_NAND:
+        ChooseSkin(window, L"\\nand disk\\my documents\\skins\\a00.bmp");
+        break;
+    case ID_SKIN_FROM_CF:
+        ChooseSkin(window, L"\\storage card\\my documents\\skins\\a00.bmp");
+        break;
+    case ID_SYSTEM_STATUS:
+        StartUtility(window, L"status.exe", nullptr);
+        break;
+    case ID_EXIT:
+        DestroyWindow(window);
+        break;
+    default:
+        // The start-menu, autostart and PIM window commands belong to the PIM
+        // window, which arrives with the calendar reader and the folder view.
+        break;
+    }
+}
