@@ -1,0 +1,265 @@
+#include "picker_driver.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "file_picker.h"
+
+namespace pickertest {
+
+namespace {
+
+struct DialogSearch {
+    const std::wstring* caption;
+    HWND owner;
+    HWND found;
+};
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[512] = {};
+    SendMessageW(window, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam)
+{
+    DialogSearch& search = *reinterpret_cast<DialogSearch*>(lParam);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, ARRAYSIZE(className));
+    if (wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    if (!search.caption->empty() && TextOf(window) != *search.caption)
+        return TRUE;
+    if (search.owner && GetWindow(window, GW_OWNER) != search.owner)
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK CancelDialog(HWND window, LPARAM)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, ARRAYSIZE(className));
+    if (wcscmp(className, L"#32770") == 0)
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+void CancelEverything(DWORD thread)
+{
+    WaitFor([&] {
+        if (!FindDialog(thread, L""))
+            return true;
+        EnumThreadWindows(thread, CancelDialog, 0);
+        return false;
+    });
+}
+
+HWND List(HWND picker)
+{
+    return GetDlgItem(picker, picker::kList);
+}
+
+LPARAM Point(const RECT& r)
+{
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+HWND FindDialog(DWORD thread, const std::wstring& caption, HWND owner)
+{
+    DialogSearch search = {&caption, owner, nullptr};
+    EnumThreadWindows(thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL RunPicker(const std::function<BOOL(OPENFILENAMEW*)>& pick, OPENFILENAMEW* request,
+               const std::wstring& caption, const std::function<void(HWND picker)>& drive)
+{
+    const DWORD thread = GetCurrentThreadId();
+    std::thread driver([&] {
+        HWND picker = nullptr;
+        if (!WaitFor([&] { return (picker = FindDialog(thread, caption)) != nullptr; })) {
+            ADD_FAILURE() << "the picker did not show";
+            CancelEverything(thread);
+            return;
+        }
+        drive(picker);
+        if (!WaitFor([&] { return !IsWindow(picker); })) {
+            ADD_FAILURE() << "the picker is still open";
+            CancelEverything(thread);
+        }
+    });
+    const BOOL result = pick(request);
+    driver.join();
+    return result;
+}
+
+std::vector<ListEntry> ListEntries(HWND picker)
+{
+    std::vector<ListEntry> entries;
+    HWND list = List(picker);
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = {};
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = i;
+        item.pszText = text;
+        item.cchTextMax = ARRAYSIZE(text);
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        entries.push_back({text, item.iImage});
+    }
+    return entries;
+}
+
+int IndexOf(HWND picker, const std::wstring& name)
+{
+    const std::vector<ListEntry> entries = ListEntries(picker);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::wstring SelectedName(HWND picker)
+{
+    HWND list = List(picker);
+    const int selected = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (selected < 0)
+        return std::wstring();
+    wchar_t text[MAX_PATH] = {};
+    LVITEMW item = {};
+    item.pszText = text;
+    item.cchTextMax = ARRAYSIZE(text);
+    SendMessageW(list, LVM_GETITEMTEXTW, selected, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::wstring ControlText(HWND picker, int id)
+{
+    return TextOf(GetDlgItem(picker, id));
+}
+
+std::wstring FolderShown(HWND picker)
+{
+    // Read in one go per entry: the picker may refill the drop-down meanwhile.
+    HWND combo = GetDlgItem(picker, picker::kFolderCombo);
+    const LRESULT current = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    wchar_t text[MAX_PATH] = {};
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, current, 0);
+    if (current < 0 || length < 0 || length >= static_cast<LRESULT>(ARRAYSIZE(text)))
+        return std::wstring();
+    SendMessageW(combo, CB_GETLBTEXT, current, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::vector<std::wstring> FolderChoices(HWND picker)
+{
+    std::vector<std::wstring> choices;
+    HWND combo = GetDlgItem(picker, picker::kFolderCombo);
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = {};
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
+            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        choices.push_back(text);
+    }
+    return choices;
+}
+
+void SetName(HWND picker, const std::wstring& text)
+{
+    SendMessageW(GetDlgItem(picker, picker::kNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void ChooseInCombo(HWND picker, int comboId, int index)
+{
+    HWND combo = GetDlgItem(picker, comboId);
+    SendMessageW(combo, CB_SETCURSEL, index, 0);
+    // What a closed drop-down list reports when the user picks an entry.
+    SendMessageW(picker, WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    SendMessageW(picker, WM_COMMAND, MAKEWPARAM(comboId, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+}
+
+void SelectEntry(HWND picker, int index)
+{
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List(picker), LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
+}
+
+void DoubleClickEntry(HWND picker, int index)
+{
+    HWND list = List(picker);
+    SendMessageW(list, LVM_ENSUREVISIBLE, index, FALSE);
+    RECT r = {};
+    r.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, Point(r));
+    PostMessageW(list, WM_LBUTTONUP, 0, Point(r));
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, Point(r));
+    PostMessageW(list, WM_LBUTTONUP, 0, Point(r));
+}
+
+void EnterOnEntry(HWND picker, int index)
+{
+    SendMessageW(picker, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(List(picker)), TRUE);
+    SelectEntry(picker, index);
+    PressKeyInList(picker, VK_RETURN);
+}
+
+void PressKeyInList(HWND picker, UINT key)
+{
+    SendMessageW(picker, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(List(picker)), TRUE);
+    PostMessageW(List(picker), WM_KEYDOWN, key, 1);
+    PostMessageW(List(picker), WM_KEYUP, key, 0xC0000001);
+}
+
+void ClickButton(HWND picker, int id)
+{
+    PostMessageW(GetDlgItem(picker, id), BM_CLICK, 0, 0);
+}
+
+HWND WaitForMessageBox(HWND picker)
+{
+    const DWORD thread = GetWindowThreadProcessId(picker, nullptr);
+    HWND box = nullptr;
+    WaitFor([&] { return (box = FindDialog(thread, L"", picker)) != nullptr; });
+    return box;
+}
+
+std::wstring MessageBoxText(HWND box)
+{
+    std::wstring text;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, ARRAYSIZE(className));
+        if (_wcsicmp(className, L"Static") == 0)
+            text += TextOf(child);
+    }
+    return text;
+}
+
+void DismissMessageBox(HWND box)
+{
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace pickertest
