@@ -22,6 +22,8 @@ bool HasDrive(const wchar_t* path)
 void DeviceInitProcess()
 {
     SetCurrentDirectoryW(L"C:\\");
+    // Wine keeps the work area per process: every program of the device sets it.
+    DeviceSetWorkArea();
 }
 
 void ToDevicePath(wchar_t* path)

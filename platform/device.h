@@ -8,7 +8,8 @@
 #include <cstddef>
 
 // Sets up a process of the device: current folder at the device's root, so that
-// paths without a drive ("\Nand Disk\...") always name the device's files.
+// paths without a drive ("\Nand Disk\...") always name the device's files, and
+// the device's work area above its task bar.
 void DeviceInitProcess();
 
 // Device paths have no drive letter. Turns "C:\x" into "\x" in place.

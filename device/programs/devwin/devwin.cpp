@@ -15,6 +15,8 @@
 //   devwin shell                 exit 0 when the device shell (coshell.exe) runs, else 1
 //   devwin icons PATH            how many icons the program or library at PATH holds
 //   devwin hardicon N            presses hard icon N (0..7) of the device shell
+//   devwin command TITLE ID      sends menu command ID to the first window with this title
+//                                and returns once the window has carried it out
 //
 // Titles are compared exactly. Exit status 2 means a usage error.
 #include <windows.h>
@@ -188,7 +190,8 @@ int List()
 int Usage()
 {
     WriteError(L"usage: devwin list | count TITLE | wait TITLE SECONDS | gone TITLE SECONDS |"
-               L" rect TITLE | children TITLE | front TITLE | close TITLE | workarea | shell | icons PATH | hardicon N\n");
+               L" rect TITLE | children TITLE | front TITLE | close TITLE | workarea | shell | icons PATH | hardicon N |"
+               L" command TITLE ID\n");
     return 2;
 }
 
@@ -232,6 +235,15 @@ int Run(int argc, wchar_t** argv)
     }
     const std::wstring title = argv[2];
 
+    if (command == L"command" && argc == 4) {
+        const std::vector<WindowInfo> windows = WindowsTitled(title, false);
+        wchar_t* end = nullptr;
+        const unsigned long id = wcstoul(argv[3], &end, 10);
+        if (windows.empty() || !end || *end || id == 0 || id > 0xFFFF)
+            return windows.empty() ? 1 : Usage();
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(windows.front().handle, WM_COMMAND, id, 0, SMTO_NORMAL, 10000, &result) ? 0 : 1;
+    }
     if ((command == L"wait" || command == L"gone") && argc == 4) {
         DWORD seconds = 0;
         if (!ParseSeconds(argv[3], &seconds))
