@@ -231,6 +231,11 @@ TEST_F(FilePickerTest, ReturnsAShortcutItself)
     EXPECT_EQ(std::wstring(buffer_), Path(L"tool.lnk"));
 }
 
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
 // A name typed into the name field, then OK.
 struct TypedCase {
     const wchar_t* typed;       // "%" stands for the test folder
@@ -255,6 +260,8 @@ const TypedCase kTypedCases[] = {
     {L"c", OFN_FILEMUSTEXIST, nullptr, nullptr, L"The file does not exist"},
     {L"nofolder\\x.txt", OFN_PATHMUSTEXIST, nullptr, nullptr, L"The folder does not exist"},
     {L"nofolder\\x.txt", OFN_FILEMUSTEXIST, nullptr, nullptr, L"The folder does not exist"},
+    {L"a-very-long-name-that-goes-on-and-on-without-a-single-space-in-it.txt", OFN_FILEMUSTEXIST, nullptr, nullptr,
+     L"The file does not exist"},
     {L"a<b.txt", 0, nullptr, nullptr, L"cannot hold"},
     {L"no*folder\\x.txt", 0, nullptr, nullptr, L"cannot hold"},
 };
@@ -286,6 +293,10 @@ TEST_F(FilePickerTest, TypedNamesAreChosenOrRefused)
             HWND box = pickertest::WaitForMessageBox(picker);
             ASSERT_NE(box, nullptr) << "no message";
             EXPECT_NE(pickertest::MessageBoxText(box).find(c.refusal), std::wstring::npos) << pickertest::MessageBoxText(box);
+            RECT shown;
+            GetWindowRect(box, &shown);
+            EXPECT_TRUE(Inside(shown, {0, 0, kScreenWidth, kWorkAreaHeight}))
+                << "the message at " << shown.left << "," << shown.top << " - " << shown.right << "," << shown.bottom;
             pickertest::DismissMessageBox(box);
             EXPECT_TRUE(pickertest::WaitFor([&] { return !IsWindow(box); }));
             EXPECT_TRUE(IsWindowVisible(picker)) << "the picker stays open after a refusal";
@@ -461,11 +472,6 @@ HWND CreateOwner()
     RegisterClassW(&windowClass);
     return CreateWindowExW(0, windowClass.lpszClassName, L"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 240, 294, nullptr,
                            nullptr, windowClass.hInstance, nullptr);
-}
-
-bool Inside(const RECT& inner, const RECT& outer)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
 TEST_F(FilePickerTest, FitsTheWorkAreaModalOverItsOwner)

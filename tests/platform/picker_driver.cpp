@@ -247,14 +247,7 @@ HWND WaitForMessageBox(HWND picker)
 
 std::wstring MessageBoxText(HWND box)
 {
-    std::wstring text;
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = {};
-        GetClassNameW(child, className, ARRAYSIZE(className));
-        if (_wcsicmp(className, L"Static") == 0)
-            text += TextOf(child);
-    }
-    return text;
+    return ControlText(box, picker::kMessageText);
 }
 
 void DismissMessageBox(HWND box)

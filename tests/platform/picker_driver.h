@@ -56,8 +56,8 @@ void EnterOnEntry(HWND picker, int index);
 void PressKeyInList(HWND picker, UINT key);
 void ClickButton(HWND picker, int id);
 
-// Waits for the message box that the picker opens over itself; null if none
-// shows in time. Its text, and a click on its OK button.
+// Waits for the message that the picker opens over itself; null if none shows
+// in time. Its text, and a click on its OK button.
 HWND WaitForMessageBox(HWND picker);
 std::wstring MessageBoxText(HWND box);
 void DismissMessageBox(HWND box);
