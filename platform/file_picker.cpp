@@ -1,7 +1,13 @@
-// The device's own open-file picker (DeviceGetOpenFileName). The desktop's GetOpenFileNameW dialog is
-// far wider than the device's 240-pixel screen; this one fills the device's
-// work area (240 x 294) and keeps GetOpenFileNameW's contract for what the
-// programs pass in and read back:
+// The device's own open-file picker (DeviceGetOpenFileName). The desktop's
+// GetOpenFileNameW dialog is far wider than the device's 240-pixel screen;
+// this one fills the device's work area (240 x 294 at 0,0): a drop-down of the
+// current folder and the folders above it, a list of ".." (except at the
+// root), the sub-folders and then the files of the chosen type (each group by
+// name, ignoring case; hidden entries are not listed), a name field, the type
+// drop-down, OK and Cancel. A double tap (or Enter) on a folder opens it, on a
+// file chooses it; a single tap on a file puts its name in the name field;
+// Backspace in the list goes up. It keeps GetOpenFileNameW's contract for what
+// the programs pass in and read back:
 //
 // - lStructSize: sizeof(OPENFILENAMEW) or the older 76-byte size; lpstrFile
 //   and nMaxFile > 0 are required. A request without them returns FALSE at
@@ -14,8 +20,9 @@
 // - Where it starts: the folder of a path held in lpstrFile (so "\menu.exe"
 //   starts at the root with "menu.exe" as the name), else lpstrInitialDir,
 //   else the device's root "\" (also when the folder named does not exist).
-//   A name in lpstrFile goes into the name field and is selected in the list;
-//   a name with "*" or "?" filters the list instead.
+//   A name in lpstrFile goes into the name field and is selected in the list
+//   (with the spelling of the entry found); a name with "*" or "?" filters
+//   the list instead, as does such a mask typed into the name field.
 // - On OK: lpstrFile gets the full device path ("\Nand Disk\x.txt", no drive
 //   letter), nFileOffset and nFileExtension its offsets, lpstrFileTitle (when
 //   given) the name, cut to nMaxFileTitle. A path that does not fit nMaxFile
@@ -23,10 +30,13 @@
 //   open, so that nothing is ever written past the buffer.
 // - On Cancel (button, Escape, close box): FALSE, and the request, buffer
 //   included, is left exactly as it came.
-// - OFN_FILEMUSTEXIST and OFN_PATHMUSTEXIST: a typed name whose file or folder
-//   does not exist is refused with a message. Without them, a name that does
-//   not exist is returned as typed (with lpstrDefExt added when the name has
-//   no extension).
+// - A typed name may be a path, absolute ("\Program Disk\x.exe", also with
+//   "C:") or below the current folder ("Letters\a.txt", ".."); a folder's
+//   name opens it. OFN_FILEMUSTEXIST and OFN_PATHMUSTEXIST: a typed name whose
+//   file or folder does not exist is refused with a message. Without them, a
+//   name that does not exist is returned as typed (with lpstrDefExt added when
+//   the name has no extension). A name with : " < > | (a leading drive aside)
+//   is always refused.
 // - Shortcuts (".lnk") are files like any other: the picker returns the
 //   shortcut itself and never follows it, whether OFN_NODEREFERENCELINKS is
 //   given or not. Every other flag, hooks and templates are ignored; one file

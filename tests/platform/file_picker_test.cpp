@@ -69,7 +69,12 @@ protected:
         SetFileAttributesW(Path(L"hidden.htm").c_str(), FILE_ATTRIBUTE_HIDDEN);
     }
 
-    void TearDown() override { RemoveTree(folder_); }
+    void TearDown() override
+    {
+        RemoveTree(folder_);
+        // Goes only once no other test's folder is left in it.
+        RemoveDirectoryW(L"\\Nand Disk\\picker-tests");
+    }
 
     std::wstring Path(const std::wstring& name) const { return folder_ + L"\\" + name; }
 
