@@ -1,0 +1,316 @@
+#include "assign_dialog.h"
+
+#include "device.h"
+#include "resource.h"
+
+#include <cwchar>
+#include <new>
+
+namespace {
+
+const wchar_t* const kNandFolder = L"\\nand disk\\program files\\";
+const wchar_t* const kCardFolder = L"\\storage card\\program files\\";
+const wchar_t* const kSystemFolder = L"\\program disk\\";
+
+const wchar_t* const kPageNames[] = {L"0 (Global)", L"1 (Main)",  L"2 (Games)", L"3 (Utilities)", L"4 (Media)",
+                                     L"5 (Other)",  L"6",         L"7",         L"8"};
+
+// One level of the program search: folder, sub-path and "*.*".
+constexpr size_t kPatternChars = 164;
+
+bool Append(wchar_t* buffer, size_t count, const wchar_t* text)
+{
+    size_t length = wcslen(buffer);
+    size_t add = wcslen(text);
+    if (length + add >= count)
+        return false;
+    memcpy(buffer + length, text, (add + 1) * sizeof(wchar_t));
+    return true;
+}
+
+const MessageMapEntry kAssignMap[] = {
+    OnClicked(IDC_NAND, &AssignDialog::OnNand),
+    OnClicked(IDC_CF, &AssignDialog::OnCF),
+    OnClicked(IDC_SYS, &AssignDialog::OnSys),
+    OnCommandCode(IDC_PAGE, CBN_SELCHANGE, &AssignDialog::OnPageChange),
+    OnClicked(IDC_ADD, &AssignDialog::OnAdd),
+    OnCommandCode(IDC_PROGRAMS, LBN_DBLCLK, &AssignDialog::OnAdd),
+    OnClicked(IDC_REMOVE, &AssignDialog::OnRemove),
+    OnCommandCode(IDC_PAGE_LINKS, LBN_DBLCLK, &AssignDialog::OnRemove),
+    OnClicked(IDC_SAVE, &AssignDialog::OnSave),
+    OnTimerEvent(&AssignDialog::OnTimer),
+    OnMessageEvent(WM_DESTROY, &AssignDialog::OnDestroy),
+    kEndOfMessageMap,
+};
+
+}  // namespace
+
+// HintDialog
+
+HintDialog::HintDialog() : Dialog(IDD_HINT, nullptr) {}
+
+void HintDialog::OnOK()
+{
+    if (IsDlgButtonChecked(hwnd(), IDC_HINT_NO_REPEAT) == BST_CHECKED) {
+        HKEY key;
+        DWORD disposition;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, kHintKey, 0, const_cast<wchar_t*>(L"DUMMY"), REG_OPTION_NON_VOLATILE,
+                            0, nullptr, &key, &disposition) == ERROR_SUCCESS)
+            RegCloseKey(key);
+    }
+    Dialog::OnOK();
+}
+
+// AssignDialog
+
+AssignDialog::AssignDialog(wchar_t* pagePath, LinkSlot* table)
+    : UtilityDialog(false), pagePath(pagePath), linkTable(table)
+{
+}
+
+const MessageMapEntry* AssignDialog::MessageMap() const
+{
+    return kAssignMap;
+}
+
+void AssignDialog::OnInit()
+{
+    HWND pages = Item(IDC_PAGE);
+    for (const wchar_t* name : kPageNames)
+        SendMessageW(pages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageW(pages, CB_SETCURSEL, 1, 0);
+    CheckDlgButton(hwnd(), IDC_NAND, BST_CHECKED);
+    wcscpy(storageFolder, kNandFolder);
+    currentPage = 1;
+    LoadPageLinks();
+    ScanPrograms(L"", true);
+    SetTimer(hwnd(), kHintTimer, kHintDelayMs, nullptr);
+}
+
+void AssignDialog::SelectStorage(const wchar_t* folder, bool withSubFolders)
+{
+    ClearProgramList();
+    wcsncpy(storageFolder, folder, ARRAYSIZE(storageFolder) - 1);
+    storageFolder[ARRAYSIZE(storageFolder) - 1] = 0;
+    ScanPrograms(L"", withSubFolders);
+}
+
+void AssignDialog::OnNand()
+{
+    SelectStorage(kNandFolder, true);
+}
+
+void AssignDialog::OnCF()
+{
+    SelectStorage(kCardFolder, true);
+}
+
+void AssignDialog::OnSys()
+{
+    SelectStorage(kSystemFolder, false);
+}
+
+void AssignDialog::OnPageChange()
+{
+    LRESULT selected = SendMessageW(Item(IDC_PAGE), CB_GETCURSEL, 0, 0);
+    if (selected == CB_ERR)
+        return;
+    currentPage = static_cast<int16_t>(selected);
+    LoadPageLinks();
+}
+
+void AssignDialog::OnAdd()
+{
+    AddLink();
+}
+
+void AssignDialog::OnRemove()
+{
+    RemoveLink();
+}
+
+void AssignDialog::OnSave()
+{
+    SavePageLinks();
+}
+
+void AssignDialog::OnTimer(UINT_PTR id)
+{
+    if (id != kHintTimer)
+        return;
+    KillTimer(hwnd(), kHintTimer);
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kHintKey, 0, 0, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return;
+    }
+    HintDialog hint;
+    RunChild(hint);
+}
+
+void AssignDialog::OnDestroy()
+{
+    ClearProgramList();
+    if (HWND shell = FindWindowW(L"VelkShellb", L"VelkMenu II"))
+        PostMessageW(shell, kReloadPagesMessage, 1, 0);
+}
+
+void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
+{
+    wchar_t pattern[kPatternChars] = {};
+    // A folder too deep for the pattern buffer is not searched.
+    if (!Append(pattern, ARRAYSIZE(pattern), storageFolder) || !Append(pattern, ARRAYSIZE(pattern), subPath) ||
+        !Append(pattern, ARRAYSIZE(pattern), L"*.*"))
+        return;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = DeviceFindFirstFile(pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    HWND programs = Item(IDC_PROGRAMS);
+    do {
+        const wchar_t* name = entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!withSubFolders || wcscmp(name, L"Patch") == 0)
+                continue;
+            wchar_t deeper[kPatternChars] = {};
+            if (Append(deeper, ARRAYSIZE(deeper), subPath) && Append(deeper, ARRAYSIZE(deeper), name) &&
+                Append(deeper, ARRAYSIZE(deeper), L"\\"))
+                ScanPrograms(deeper, withSubFolders);
+            continue;
+        }
+        size_t length = wcslen(name);
+        if (length < 4 || wcscmp(name + length - 4, L".exe") != 0)
+            continue;
+        wchar_t* copy = new (std::nothrow) wchar_t[wcslen(subPath) + 1];
+        if (!copy)
+            continue;
+        wcscpy(copy, subPath);
+        LRESULT row = SendMessageW(programs, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        if (row == LB_ERR || row == LB_ERRSPACE) {
+            delete[] copy;
+            continue;
+        }
+        SendMessageW(programs, LB_SETITEMDATA, row, reinterpret_cast<LPARAM>(copy));
+    } while (DeviceFindNextFile(search, &entry));
+    FindClose(search);
+}
+
+void AssignDialog::ClearProgramList()
+{
+    HWND programs = Item(IDC_PROGRAMS);
+    if (!programs)
+        return;
+    LRESULT count = SendMessageW(programs, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        LRESULT data = SendMessageW(programs, LB_GETITEMDATA, row, 0);
+        if (data != LB_ERR)
+            delete[] reinterpret_cast<wchar_t*>(data);
+        SendMessageW(programs, LB_SETITEMDATA, row, 0);
+    }
+    SendMessageW(programs, LB_RESETCONTENT, 0, 0);
+}
+
+void AssignDialog::LoadPageLinks()
+{
+    HWND links = Item(IDC_PAGE_LINKS);
+    bool addressed = AddressPage(pagePath, kPathChars, currentPage);
+    if (!addressed || !ReadPageLinks(pagePath, currentPage, linkTable)) {
+        if (!addressed)
+            memset(linkTable, 0, kLinkSlots * sizeof(LinkSlot));
+        ShowMessage(L"Can't load the page data");
+        SendMessageW(links, LB_RESETCONTENT, 0, 0);
+        return;
+    }
+    SendMessageW(links, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < kLinkSlots; ++i) {
+        if (linkTable[i].kind == kEmptyLink)
+            continue;
+        LRESULT row = SendMessageW(links, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(linkTable[i].label));
+        if (row >= 0)
+            SendMessageW(links, LB_SETITEMDATA, row, linkTable[i].kind);
+    }
+}
+
+void AssignDialog::SavePageLinks()
+{
+    if (!AddressPage(pagePath, kPathChars, currentPage) || !WritePageLinks(pagePath, currentPage, linkTable))
+        ShowMessage(L"Can't write to the page file");
+}
+
+void AssignDialog::AddLink()
+{
+    HWND links = Item(IDC_PAGE_LINKS);
+    HWND programs = Item(IDC_PROGRAMS);
+    LRESULT selectedLink = SendMessageW(links, LB_GETCURSEL, 0, 0);
+    LRESULT position = selectedLink == LB_ERR ? -1 : selectedLink + 1;
+    LRESULT program = SendMessageW(programs, LB_GETCURSEL, 0, 0);
+    if (program == LB_ERR)
+        return;
+
+    wchar_t fileName[MAX_PATH] = {};
+    LRESULT nameLength = SendMessageW(programs, LB_GETTEXTLEN, program, 0);
+    if (nameLength == LB_ERR || nameLength >= static_cast<LRESULT>(ARRAYSIZE(fileName)))
+        return;
+    SendMessageW(programs, LB_GETTEXT, program, reinterpret_cast<LPARAM>(fileName));
+    const wchar_t* subPath = reinterpret_cast<const wchar_t*>(SendMessageW(programs, LB_GETITEMDATA, program, 0));
+    if (!subPath || reinterpret_cast<LRESULT>(subPath) == LB_ERR)
+        subPath = L"";
+
+    wchar_t target[kSlotChars] = {};
+    bool fits = Append(target, ARRAYSIZE(target), storageFolder) && Append(target, ARRAYSIZE(target), subPath) &&
+                Append(target, ARRAYSIZE(target), fileName);
+    AddRefusal refusal = fits ? CheckNewLink(linkTable, target) : AddRefusal::TargetTooLong;
+    if (refusal == AddRefusal::TableFull) {
+        ShowMessage(L"This page already holds 40 links.\nRemove a link before adding another one.");
+        return;
+    }
+    if (refusal == AddRefusal::TargetTooLong) {
+        ShowMessage(L"The program's path is too long for a link (119 characters at most).");
+        return;
+    }
+
+    wchar_t label[kLabelFieldChars];
+    MakeLabel(fileName, label, ARRAYSIZE(label));
+    LRESULT row = SendMessageW(links, LB_INSERTSTRING, position, reinterpret_cast<LPARAM>(label));
+    if (row < 0 || row >= kLinkSlots) {
+        if (row >= 0)
+            SendMessageW(links, LB_DELETESTRING, row, 0);
+        return;
+    }
+    SendMessageW(links, LB_SETITEMDATA, row, kFileLink);
+    InsertLink(linkTable, static_cast<int>(row), label, target);
+}
+
+void AssignDialog::RemoveLink()
+{
+    HWND links = Item(IDC_PAGE_LINKS);
+    LRESULT row = SendMessageW(links, LB_GETCURSEL, 0, 0);
+    if (row == LB_ERR || row >= kLinkSlots)
+        return;
+    if (linkTable[row].kind == kFolderLink &&
+        ShowMessage(L"This item is a Directory link assigned on the desktop.\nDo you want to remove the link?",
+                    L"Velk Menu II", MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    LRESULT count = SendMessageW(links, LB_GETCOUNT, 0, 0);
+    SendMessageW(links, LB_DELETESTRING, row, 0);
+    RemoveLinkAt(linkTable, static_cast<int>(row), static_cast<int>(count));
+}
+
+// AssignApp
+
+BOOL AssignApp::InitInstance()
+{
+    static wchar_t pagePath[kPathChars];
+    CopyCommandLine(commandLine(), pagePath, ARRAYSIZE(pagePath));
+    LinkSlot* table = new (std::nothrow) LinkSlot[kLinkSlots]();
+    if (!table)
+        return FALSE;
+    {
+        AssignDialog dialog(pagePath, table);
+        mainDialog = &dialog;
+        dialog.DoModal();
+        delete[] table;
+        mainDialog = nullptr;
+    }
+    return FALSE;
+}

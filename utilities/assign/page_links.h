@@ -1,0 +1,69 @@
+// assign's table of page links and the page-file bytes it reads and writes.
+//
+// Page 0 is the shared item file: its records start at byte 40 and hold target
+// (240 bytes) and label (60 bytes), no kind word; a record with a target counts
+// as a file link (kind 1). Pages 1 to 8 hold records from byte 308: kind
+// (2 bytes, little-endian), target, label. The bytes before the first record
+// (the header the home screen keeps) are never changed.
+//
+// No window code here, so that the formats are tested on their own.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kLinkSlots = 40;
+constexpr int kSlotChars = 160;
+// The file fields: 120 characters for a target and 30 for a label, each with
+// its terminator.
+constexpr int kTargetFieldChars = 120;
+constexpr int kLabelFieldChars = 30;
+constexpr int kMaxRecordsRead = 30;
+constexpr int kPathChars = 260;
+
+enum LinkKind : int16_t { kEmptyLink = 0, kFileLink = 1, kFolderLink = 2 };
+
+struct LinkSlot {
+    int16_t kind;
+    wchar_t label[kSlotChars];
+    wchar_t target[kSlotChars];
+};
+static_assert(sizeof(LinkSlot) == 642, "a link slot is 642 bytes");
+
+// Byte where the records of a page start.
+DWORD FirstRecordOffset(int page);
+
+// Overwrites the last 6 characters of path with the page as "%2.2d.vpg".
+// False (path unchanged) when the path is too short to carry a page number.
+bool AddressPage(wchar_t* path, size_t count, int page);
+
+// Number of links in the compact table (slots before the first empty one).
+int LinkCount(const LinkSlot* table);
+
+// Empties every slot and reads the page's records. False when the file cannot
+// be opened; the table is empty then.
+bool ReadPageLinks(const wchar_t* path, int page, LinkSlot* table);
+
+// Writes the table's links as the page's records, replacing the old records
+// completely. The new file is written beside the old one and takes its place
+// in one step, so the page file is never left half-written. False when the
+// file does not exist, cannot be written, or the new content could not be
+// put in place (the old file is untouched then).
+bool WritePageLinks(const wchar_t* path, int page, const LinkSlot* table);
+
+// The label assign gives a program: the first 29 characters of its file name,
+// cut at the last "." among them.
+void MakeLabel(const wchar_t* fileName, wchar_t* label, size_t count);
+
+// Why a link cannot be added.
+enum class AddRefusal { None, TableFull, TargetTooLong };
+AddRefusal CheckNewLink(const LinkSlot* table, const wchar_t* target);
+
+// Moves slots index and later one down and fills slot index with a file link.
+// The caller has checked CheckNewLink.
+void InsertLink(LinkSlot* table, int index, const wchar_t* label, const wchar_t* target);
+
+// Moves slots index+1 to the end one up; the slot at count - 1 (count = the
+// links before the removal) becomes empty.
+void RemoveLinkAt(LinkSlot* table, int index, int count);
