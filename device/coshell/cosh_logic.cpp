@@ -1,5 +1,7 @@
 #include "cosh_logic.h"
 
+#include <vector>
+
 namespace coshell {
 namespace {
 
@@ -290,30 +292,41 @@ bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& program
 }
 
 bool SplitToolCommandLine(const std::wstring& line, std::wstring* target, std::wstring* parameters) {
-    size_t at = SkipBlanks(line, 0);
+    // Tokens are separated by blanks; double quotes group blanks into a token
+    // and are dropped. Backslashes are plain characters: they are the device's
+    // path separators.
+    std::vector<std::wstring> tokens;
     std::wstring token;
-    if (at < line.size() && line[at] == L'"') {
-        size_t close = line.find(L'"', at + 1);
-        if (close == std::wstring::npos) {
-            token = line.substr(at + 1);
-            at = line.size();
+    bool quoted = false, inToken = false;
+    for (wchar_t c : line) {
+        if (c == L'"') {
+            quoted = !quoted;
+            inToken = true;
+        } else if (IsBlank(c) && !quoted) {
+            if (inToken) {
+                tokens.push_back(token);
+            }
+            token.clear();
+            inToken = false;
         } else {
-            token = line.substr(at + 1, close - at - 1);
-            at = close + 1;
+            token += c;
+            inToken = true;
         }
-    } else {
-        size_t end = at;
-        while (end < line.size() && !IsBlank(line[end])) {
-            ++end;
-        }
-        token = line.substr(at, end - at);
-        at = end;
     }
-    if (token.empty()) {
+    if (inToken) {
+        tokens.push_back(token);
+    }
+    if (tokens.empty() || tokens[0].empty()) {
         return false;
     }
-    *target = token;
-    *parameters = line.substr(SkipBlanks(line, at));
+    *target = tokens[0];
+    parameters->clear();
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (i > 1) {
+            *parameters += L' ';
+        }
+        *parameters += tokens[i];
+    }
     return true;
 }
 

@@ -113,9 +113,10 @@ std::wstring DocumentOpenCommand(const std::wstring& documentPath, const Classes
 bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& programPath);
 
 // The parts of a command line "TARGET PARAMS..." as cosh.exe receives it after
-// its own name: TARGET is the first token (quoted or not), PARAMS the rest
-// exactly as typed, after the blanks that separate it from TARGET. False when
-// there is no target.
+// its own name: TARGET is the first argument, PARAMS the further arguments
+// joined by single blanks, each without the double quotes that grouped it (the
+// host's shell hands "\Nand Disk\x y.vpg" to cosh.exe in quotes; the program
+// started gets the bare text). False when there is no target.
 bool SplitToolCommandLine(const std::wstring& line, std::wstring* target, std::wstring* parameters);
 
 // The process command line without its program name, as a program's WinMain

@@ -324,7 +324,9 @@ struct ToolLineCase {
 };
 
 const ToolLineCase kToolLineCases[] = {
-    {L"\"\\Nand Disk\\a b.exe\" x  \"y\" ", true, L"\\Nand Disk\\a b.exe", L"x  \"y\" "},
+    {L"\"\\Nand Disk\\a b.exe\" x  \"y\" ", true, L"\\Nand Disk\\a b.exe", L"x y"},
+    {L"velkmenu.exe \"\\Nand Disk\\Program Files\\page03.vpg\"", true, L"velkmenu.exe",
+     L"\\Nand Disk\\Program Files\\page03.vpg"},
     {L"menu.exe", true, L"menu.exe", L""},
     {L"  \\Windows\\menu.exe   -U", true, L"\\Windows\\menu.exe", L"-U"},
     {L"\"\\Nand Disk\\unterminated", true, L"\\Nand Disk\\unterminated", L""},

@@ -22,7 +22,7 @@ protected:
         mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                         shellInstance, nullptr);
-        ASSERT_NE(mainWindow, nullptr);
+        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
         // The test program lives outside the device, on a drive of its own.
         GetModuleFileNameW(nullptr, self_, kTargetChars);
     }

@@ -38,7 +38,7 @@ protected:
         mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                         shellInstance, nullptr);
-        ASSERT_NE(mainWindow, nullptr);
+        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
         current_ = this;
         SetWindowLongPtrW(mainWindow, GWLP_USERDATA,
                           SetWindowLongPtrW(mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Spy)));
@@ -60,6 +60,10 @@ protected:
         ShellTest::TearDown();
     }
 
+    // Ends an open popup menu: asked again every 50 ms until the menu has gone,
+    // since a request that comes while the menu is still opening can be lost.
+    static constexpr UINT_PTR kEndMenuTimer = 77;
+
     static LRESULT CALLBACK Spy(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -69,11 +73,19 @@ protected:
                 auto act = current_->whenIdle_;
                 current_->whenIdle_ = nullptr;
                 act(wParam, reinterpret_cast<HWND>(lParam));
-            } else if (wParam == MSGF_MENU) {
+            }
+            if (wParam == MSGF_MENU) {
                 EndMenu();
+                SetTimer(window, kEndMenuTimer, 50, nullptr);
             }
             return 0;
         }
+        if (message == WM_TIMER && wParam == kEndMenuTimer) {
+            EndMenu();
+            return 0;
+        }
+        if (message == WM_EXITMENULOOP)
+            KillTimer(window, kEndMenuTimer);
         return CallWindowProcW(original, window, message, wParam, lParam);
     }
 
@@ -98,7 +110,6 @@ protected:
             states.copy = !(GetMenuState(itemsMenu, ID_ITEM_COPY, MF_BYCOMMAND) & MF_GRAYED);
             states.paste = !(GetMenuState(itemsMenu, ID_ITEM_PASTE, MF_BYCOMMAND) & MF_GRAYED);
             states.folder = !(GetMenuState(itemsMenu, ID_ITEM_ASSIGN_FOLDER, MF_BYCOMMAND) & MF_GRAYED);
-            EndMenu();
         };
         OnStylusDown(mainWindow, x, y);
         OnHoldTimer(mainWindow);
@@ -136,7 +147,8 @@ TEST_F(MainWindowTest, TapOnAPageLinkSwitchesPagesOnlyForLowerCaseVpg)
 
 TEST_F(MainWindowTest, HoldOpensTheItemsMenuOnLinksOnly)
 {
-    SetLink(0, KindFile, L"\\windows\\notepad.exe", L"Notes");
+    // A target that starts nothing: lifting the stylus after the menu taps it.
+    SetLink(0, KindFile, L"\\Nand Disk\\no such program.exe", L"Notes");
     MenuStates onLink = HoldOn(20, 50);
     EXPECT_TRUE(onLink.opened);
     EXPECT_EQ(selectedItem, 0);  // the commands work on it
@@ -173,7 +185,7 @@ TEST_F(MainWindowTest, ItemsMenuEntriesFollowTheItemAndTheClipboard)
     EXPECT_FALSE(onShared.copy);
 
     // A file on the clipboard may go on a shared link.
-    SetLink(1, KindFile, L"\\windows\\notepad.exe", L"Notes");
+    SetLink(1, KindFile, L"\\Nand Disk\\no such program.exe", L"Notes");
     selectedItem = 1;
     OnCommand(mainWindow, ID_ITEM_COPY);
     EXPECT_TRUE(HoldOn(15, 265).paste);
