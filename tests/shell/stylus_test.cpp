@@ -2,12 +2,14 @@
 #include "shell_fixture.h"
 
 #include <functional>
+#include <thread>
 
 #include "commands.h"
 #include "device.h"
 #include "dialogs.h"
 #include "main_window.h"
 #include "pages.h"
+#include "picker_driver.h"
 #include "resource.h"
 #include "startup.h"
 #include "stylus.h"
@@ -343,6 +345,46 @@ TEST_F(LinkDialogTest, ResultsInEachMode)
     // The label is cut to its slot.
     EXPECT_EQ(Run(AssignItem, L"A label much longer than thirty characters", IDOK, &seen), 1);
     EXPECT_EQ(TextLength(itemTable[0].label, kLabelChars), 29u);
+}
+
+TEST_F(LinkDialogTest, ChoosingAFileForADirectoryLinkTakesItsFolder)
+{
+    const std::wstring games = Path(L"games");
+    ASSERT_TRUE(CreateDirectoryW(games.c_str(), nullptr));
+    WriteText(games + L"\\chess.txt", "e2e4");
+    selectedItem = 1;  // an empty link
+    std::wstring shownName, shownLabel;
+    bool pickerShown = false;
+    std::thread driver;
+    const DWORD thread = GetCurrentThreadId();
+    whenIdle_ = [&](WPARAM kind, HWND dialog) {
+        if (kind != MSGF_DIALOGBOX)
+            return;
+        driver = std::thread([&, dialog] {
+            PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
+            HWND picker = nullptr;
+            pickerShown = pickertest::WaitFor([&] { return (picker = pickertest::FindDialog(thread, L"Choose file")); });
+            if (pickerShown) {
+                pickertest::SetName(picker, games + L"\\chess.txt");
+                pickertest::ClickButton(picker, IDOK);
+                pickertest::WaitFor([&] { return !IsWindow(picker); });
+            }
+            wchar_t text[64];
+            GetDlgItemTextW(dialog, IDC_LINK_FILE_NAME, text, 64);
+            shownName = text;
+            GetDlgItemTextW(dialog, IDC_LINK_LABEL, text, 64);
+            shownLabel = text;
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+    };
+    INT_PTR result = RunLinkDialog(mainWindow, AssignDirectory);
+    driver.join();
+    ASSERT_TRUE(pickerShown);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(std::wstring(itemTable[1].target), games);
+    EXPECT_EQ(shownName, L"chess.txt");
+    EXPECT_EQ(shownLabel, L"chess");
+    EXPECT_STREQ(itemTable[1].label, L"chess");
 }
 
 TEST_F(LinkDialogTest, PageInfoShowsThePageAndKeepsTheName)
