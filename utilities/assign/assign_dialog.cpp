@@ -47,14 +47,14 @@ const MessageMapEntry kAssignMap[] = {
 
 // HintDialog
 
-HintDialog::HintDialog() : Dialog(IDD_HINT, nullptr) {}
+HintDialog::HintDialog(const wchar_t* key) : Dialog(IDD_HINT, nullptr), key_(key) {}
 
 void HintDialog::OnOK()
 {
     if (IsDlgButtonChecked(hwnd(), IDC_HINT_NO_REPEAT) == BST_CHECKED) {
         HKEY key;
         DWORD disposition;
-        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, kHintKey, 0, const_cast<wchar_t*>(L"DUMMY"), REG_OPTION_NON_VOLATILE,
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key_, 0, const_cast<wchar_t*>(L"DUMMY"), REG_OPTION_NON_VOLATILE,
                             0, nullptr, &key, &disposition) == ERROR_SUCCESS)
             RegCloseKey(key);
     }
@@ -140,11 +140,12 @@ void AssignDialog::OnTimer(UINT_PTR id)
         return;
     KillTimer(hwnd(), kHintTimer);
     HKEY key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kHintKey, 0, 0, &key) == ERROR_SUCCESS) {
+    // The device ignores the access rights asked; desktop Win32 wants some.
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, hintKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
         RegCloseKey(key);
         return;
     }
-    HintDialog hint;
+    HintDialog hint(hintKey);
     RunChild(hint);
 }
 

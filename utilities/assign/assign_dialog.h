@@ -15,10 +15,13 @@ constexpr const wchar_t* kHintKey = L"VADEVORAZA";
 // The hint shown once, shortly after the dialog appears.
 class HintDialog : public Dialog {
 public:
-    HintDialog();
+    explicit HintDialog(const wchar_t* key);
 
 protected:
     void OnOK() override;
+
+private:
+    const wchar_t* key_;
 };
 
 class AssignDialog : public UtilityDialog {
@@ -31,6 +34,8 @@ public:
     LinkSlot* linkTable;
     int16_t currentPage = 1;
     wchar_t storageFolder[160] = L"\\nand disk\\program files\\";
+    // The hint flag's key under HKEY_CLASSES_ROOT (tests give their own).
+    const wchar_t* hintKey = kHintKey;
 
     // Handlers (the message map's targets).
     void OnNand();

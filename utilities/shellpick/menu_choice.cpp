@@ -6,6 +6,10 @@
 
 namespace {
 
+// The device's registry ignores the access rights a caller asks for; desktop
+// Win32 grants only those asked, so each call asks for what it needs.
+constexpr REGSAM kSetAccess = KEY_SET_VALUE;
+
 const wchar_t* const kAppCategory00 = L"SOFTWARE\\Casio\\COShell\\AppCategory\\00";
 const wchar_t* const kAppCategory01 = L"SOFTWARE\\Casio\\COShell\\AppCategory\\01";
 const wchar_t* const kMainMenu = L"SOFTWARE\\CASIO\\COShell\\MainMenu";
@@ -66,7 +70,7 @@ bool ApplyChange(const RegistryChange& change)
 {
     if (change.action == RegistryChange::RemoveValue) {
         HKEY key;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, change.key.c_str(), 0, 0, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, change.key.c_str(), 0, kSetAccess, &key) == ERROR_SUCCESS) {
             RegDeleteValueW(key, change.name.c_str());
             RegCloseKey(key);
         }
@@ -75,7 +79,7 @@ bool ApplyChange(const RegistryChange& change)
     HKEY key;
     DWORD disposition;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, change.key.c_str(), 0, const_cast<wchar_t*>(L""),
-                        REG_OPTION_NON_VOLATILE, 0, nullptr, &key, &disposition) != ERROR_SUCCESS)
+                        REG_OPTION_NON_VOLATILE, kSetAccess, nullptr, &key, &disposition) != ERROR_SUCCESS)
         return false;
     // The data's byte size with its terminator, as a 16-bit count.
     const WORD bytes = static_cast<WORD>((change.data.size() + 1) * sizeof(wchar_t));
