@@ -1,0 +1,433 @@
+#include "store_format.h"
+
+#include <utility>
+
+namespace pimstore {
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'V', 'P', 'I', 'M'};
+constexpr uint32_t kVersion = 1;
+constexpr uint16_t kPatternVersion = 1;
+constexpr size_t kPatternFixedSize = 40;
+constexpr size_t kExceptionFixedSize = 24;
+
+void Put16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t Get32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutDate(std::vector<uint8_t>& out, const Date& d)
+{
+    Put16(out, d.year);
+    Put16(out, d.month);
+    Put16(out, d.day);
+}
+
+Date GetDate(const uint8_t* p) { return Date{Get16(p), Get16(p + 2), Get16(p + 4)}; }
+
+void PutText(std::vector<uint8_t>& out, const std::u16string& text)
+{
+    for (char16_t c : text)
+        Put16(out, static_cast<uint16_t>(c));
+}
+
+std::u16string GetText(const uint8_t* p, size_t units)
+{
+    std::u16string text;
+    text.reserve(units);
+    for (size_t i = 0; i < units; ++i)
+        text.push_back(static_cast<char16_t>(Get16(p + 2 * i)));
+    return text;
+}
+
+void PutRecord(std::vector<uint8_t>& out, const Record& record)
+{
+    Put32(out, record.id);
+    Put32(out, static_cast<uint32_t>(record.properties.size()));
+    for (const Property& p : record.properties) {
+        Put32(out, p.id);
+        Put32(out, static_cast<uint32_t>(p.value.size()));
+        out.insert(out.end(), p.value.begin(), p.value.end());
+        while (out.size() % 4)
+            out.push_back(0);
+    }
+}
+
+// Walks a record's property list within [begin, end); false when it overruns.
+bool RecordSound(const uint8_t* begin, const uint8_t* end)
+{
+    if (end - begin < 8)
+        return false;
+    uint32_t count = Get32(begin + 4);
+    const uint8_t* p = begin + 8;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (end - p < 8)
+            return false;
+        uint32_t length = Get32(p + 4);
+        size_t padded = (static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3);
+        if (static_cast<size_t>(end - p - 8) < padded)
+            return false;
+        p += 8 + padded;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool operator==(const Date& a, const Date& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+
+uint32_t Crc32(const uint8_t* bytes, size_t length)
+{
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::vector<uint8_t> Encode(const Content& content)
+{
+    const std::vector<Record>* tables[2] = {&content.appointments, &content.tasks};
+    std::vector<uint8_t> out(kMagic, kMagic + 4);
+    Put32(out, kVersion);
+    Put32(out, 0);  // size, set below
+    Put32(out, 0);  // checksum, set below
+    Put32(out, content.nextId);
+    Put32(out, 2);
+    size_t directory = out.size();
+    out.resize(out.size() + 2 * kDirectoryEntrySize);
+    for (int t = 0; t < 2; ++t) {
+        const std::vector<Record>& records = *tables[t];
+        size_t entry = directory + t * kDirectoryEntrySize;
+        Set32(out, entry, t == 0 ? kAppointmentDatabase : kTaskDatabase);
+        Set32(out, entry + 4, static_cast<uint32_t>(records.size()));
+        size_t index = out.size();
+        Set32(out, entry + 8, static_cast<uint32_t>(index));
+        out.resize(out.size() + records.size() * kIndexEntrySize);
+        for (size_t i = 0; i < records.size(); ++i) {
+            size_t start = out.size();
+            PutRecord(out, records[i]);
+            Set32(out, index + i * kIndexEntrySize, static_cast<uint32_t>(start));
+            Set32(out, index + i * kIndexEntrySize + 4, static_cast<uint32_t>(out.size() - start));
+        }
+    }
+    Set32(out, 8, static_cast<uint32_t>(out.size()));
+    Set32(out, 12, Crc32(out.data() + kHeaderSize, out.size() - kHeaderSize));
+    return out;
+}
+
+bool StoreImage::Load(std::vector<uint8_t> bytes)
+{
+    *this = StoreImage();
+    const size_t size = bytes.size();
+    if (size < kHeaderSize + 2 * kDirectoryEntrySize || bytes[0] != kMagic[0] || bytes[1] != kMagic[1] ||
+        bytes[2] != kMagic[2] || bytes[3] != kMagic[3])
+        return false;
+    const uint8_t* b = bytes.data();
+    if (Get32(b + 4) != kVersion || Get32(b + 8) != size || Get32(b + 20) != 2)
+        return false;
+    if (Get32(b + 12) != Crc32(b + kHeaderSize, size - kHeaderSize))
+        return false;
+    Table tables[2];
+    for (int t = 0; t < 2; ++t) {
+        const uint8_t* entry = b + kHeaderSize + t * kDirectoryEntrySize;
+        if (Get32(entry) != static_cast<uint32_t>(t + 1))
+            return false;
+        uint32_t count = Get32(entry + 4);
+        uint32_t index = Get32(entry + 8);
+        if (index > size || count > (size - index) / kIndexEntrySize)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t at = Get32(b + index + i * kIndexEntrySize);
+            uint32_t length = Get32(b + index + i * kIndexEntrySize + 4);
+            if (at > size || length > size - at || !RecordSound(b + at, b + at + length))
+                return false;
+        }
+        tables[t].count = count;
+        tables[t].indexOffset = index;
+    }
+    bytes_ = std::move(bytes);
+    tables_[0] = tables[0];
+    tables_[1] = tables[1];
+    nextId_ = Get32(bytes_.data() + 16);
+    loaded_ = true;
+    return true;
+}
+
+const StoreImage::Table* StoreImage::TableOf(uint32_t database) const
+{
+    if (!loaded_ || (database != kAppointmentDatabase && database != kTaskDatabase))
+        return nullptr;
+    return &tables_[database - 1];
+}
+
+uint32_t StoreImage::RecordCount(uint32_t database) const
+{
+    const Table* table = TableOf(database);
+    return table ? table->count : 0;
+}
+
+bool StoreImage::RecordAt(uint32_t database, uint32_t index, RecordView* view) const
+{
+    const Table* table = TableOf(database);
+    if (!table || index >= table->count)
+        return false;
+    const uint8_t* entry = bytes_.data() + table->indexOffset + index * kIndexEntrySize;
+    const uint8_t* record = bytes_.data() + Get32(entry);
+    view->id = Get32(record);
+    view->propertyCount = Get32(record + 4);
+    view->properties = record + 8;
+    view->end = record + Get32(entry + 4);
+    return true;
+}
+
+bool StoreImage::RecordView::Find(uint32_t propertyId, const uint8_t** value, uint32_t* length) const
+{
+    const uint8_t* p = properties;
+    for (uint32_t i = 0; i < propertyCount && end - p >= 8; ++i) {
+        uint32_t id = Get32(p);
+        uint32_t size = Get32(p + 4);
+        if (id == propertyId) {
+            *value = p + 8;
+            *length = size;
+            return true;
+        }
+        p += 8 + ((static_cast<size_t>(size) + 3) & ~static_cast<size_t>(3));
+    }
+    return false;
+}
+
+Content StoreImage::ToContent() const
+{
+    Content content;
+    content.nextId = nextId_;
+    std::vector<Record>* tables[2] = {&content.appointments, &content.tasks};
+    for (uint32_t database = 1; database <= 2; ++database) {
+        for (uint32_t i = 0; i < RecordCount(database); ++i) {
+            RecordView view;
+            RecordAt(database, i, &view);
+            Record record;
+            record.id = view.id;
+            const uint8_t* p = view.properties;
+            for (uint32_t k = 0; k < view.propertyCount; ++k) {
+                Property property;
+                property.id = Get32(p);
+                uint32_t size = Get32(p + 4);
+                property.value.assign(p + 8, p + 8 + size);
+                record.properties.push_back(std::move(property));
+                p += 8 + ((static_cast<size_t>(size) + 3) & ~static_cast<size_t>(3));
+            }
+            tables[database - 1]->push_back(std::move(record));
+        }
+    }
+    return content;
+}
+
+Property TextProperty(uint32_t id, const std::u16string& text)
+{
+    Property p;
+    p.id = id;
+    PutText(p.value, text);
+    return p;
+}
+
+Property Int16Property(uint32_t id, int16_t value)
+{
+    Property p;
+    p.id = id;
+    Put16(p.value, static_cast<uint16_t>(value));
+    return p;
+}
+
+Property Int32Property(uint32_t id, int32_t value)
+{
+    Property p;
+    p.id = id;
+    Put32(p.value, static_cast<uint32_t>(value));
+    return p;
+}
+
+Property FileTimeProperty(uint32_t id, uint64_t value)
+{
+    Property p;
+    p.id = id;
+    Put32(p.value, static_cast<uint32_t>(value));
+    Put32(p.value, static_cast<uint32_t>(value >> 32));
+    return p;
+}
+
+Property BlobProperty(uint32_t id, std::vector<uint8_t> bytes)
+{
+    Property p;
+    p.id = id;
+    p.value = std::move(bytes);
+    return p;
+}
+
+std::vector<uint8_t> EncodePattern(const Pattern& pattern)
+{
+    std::vector<uint8_t> out;
+    Put16(out, kPatternVersion);
+    Put16(out, static_cast<uint16_t>(pattern.exceptions.size() > 0xFFFF ? 0xFFFF : pattern.exceptions.size()));
+    Put32(out, static_cast<uint32_t>(pattern.type));
+    Put32(out, static_cast<uint32_t>(pattern.interval));
+    PutDate(out, pattern.reference);
+    PutDate(out, pattern.rangeFirst);
+    PutDate(out, pattern.rangeLast);
+    Put16(out, 0);
+    Put32(out, pattern.maskOrDay);
+    Put32(out, pattern.occurrence);
+    size_t written = 0;
+    for (const PatternException& e : pattern.exceptions) {
+        if (written++ == 0xFFFF)
+            break;
+        PutDate(out, e.replacedDate);
+        PutDate(out, e.newDate);
+        Put16(out, e.newHour);
+        Put16(out, e.newMinute);
+        Put16(out, static_cast<uint16_t>(e.duration));
+        Put16(out, static_cast<uint16_t>((e.hasSubject ? 1 : 0) | (e.hasLocation ? 2 : 0)));
+        std::u16string subject = e.hasSubject ? e.subject.substr(0, 0xFFFF) : std::u16string();
+        std::u16string location = e.hasLocation ? e.location.substr(0, 0xFFFF) : std::u16string();
+        Put16(out, static_cast<uint16_t>(subject.size()));
+        Put16(out, static_cast<uint16_t>(location.size()));
+        PutText(out, subject);
+        PutText(out, location);
+    }
+    return out;
+}
+
+bool DecodePattern(const uint8_t* bytes, size_t length, Pattern* pattern)
+{
+    *pattern = Pattern();
+    if (!bytes || length < kPatternFixedSize || Get16(bytes) != kPatternVersion)
+        return false;
+    Pattern p;
+    uint16_t count = Get16(bytes + 2);
+    p.type = static_cast<int32_t>(Get32(bytes + 4));
+    p.interval = static_cast<int32_t>(Get32(bytes + 8));
+    p.reference = GetDate(bytes + 12);
+    p.rangeFirst = GetDate(bytes + 18);
+    p.rangeLast = GetDate(bytes + 24);
+    p.maskOrDay = Get32(bytes + 32);
+    p.occurrence = Get32(bytes + 36);
+    size_t at = kPatternFixedSize;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (length - at < kExceptionFixedSize)
+            return false;
+        const uint8_t* e = bytes + at;
+        PatternException x;
+        x.replacedDate = GetDate(e);
+        x.newDate = GetDate(e + 6);
+        x.newHour = Get16(e + 12);
+        x.newMinute = Get16(e + 14);
+        x.duration = static_cast<int16_t>(Get16(e + 16));
+        uint16_t flags = Get16(e + 18);
+        size_t subjectUnits = Get16(e + 20);
+        size_t locationUnits = Get16(e + 22);
+        at += kExceptionFixedSize;
+        if ((length - at) / 2 < subjectUnits + locationUnits)
+            return false;
+        x.hasSubject = (flags & 1) != 0;
+        x.hasLocation = (flags & 2) != 0;
+        x.subject = GetText(bytes + at, subjectUnits);
+        x.location = GetText(bytes + at + 2 * subjectUnits, locationUnits);
+        at += 2 * (subjectUnits + locationUnits);
+        p.exceptions.push_back(std::move(x));
+    }
+    if (at != length)
+        return false;
+    *pattern = std::move(p);
+    return true;
+}
+
+int DaysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yoe = year - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+Date CivilFromDays(int days)
+{
+    days += 719468;
+    const int era = (days >= 0 ? days : days - 146096) / 146097;
+    const int doe = days - era * 146097;
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    const int day = doy - (153 * mp + 2) / 5 + 1;
+    const int month = mp < 10 ? mp + 3 : mp - 9;
+    const int year = yoe + era * 400 + (month <= 2);
+    return Date{static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day)};
+}
+
+int Weekday(const Date& date)
+{
+    const int days = DaysFromCivil(date.year, date.month, date.day);
+    // 1970-01-01 was a Thursday.
+    return ((days % 7) + 7 + 4) % 7;
+}
+
+Pattern PatternFromRule(int32_t type, int32_t interval, Date first, Date last, uint32_t maskOrDay,
+                        uint32_t occurrence)
+{
+    Pattern p;
+    p.type = type;
+    p.interval = interval;
+    p.rangeFirst = first;
+    p.rangeLast = last.year == 0 ? kNoEnd : last;
+    p.maskOrDay = maskOrDay;
+    p.occurrence = occurrence;
+    p.reference = first;
+    if (type == 1) {
+        p.reference = CivilFromDays(DaysFromCivil(first.year, first.month, first.day) - Weekday(first));
+    } else if (type == 2 || type == 3) {
+        // The reader's month number: year * 12 + month - 19224, i.e. months
+        // since January 1602 plus one. The origin is that number for the first
+        // month, reduced modulo the interval so that it stays small.
+        const int monthNumber = (first.year - 1602) * 12 + first.month;
+        int origin = monthNumber;
+        if (interval > 0)
+            origin = ((monthNumber % interval) + interval) % interval;
+        p.reference.month = static_cast<uint16_t>(origin);
+    }
+    return p;
+}
+
+}  // namespace pimstore

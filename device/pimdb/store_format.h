@@ -1,0 +1,166 @@
+// The PIM store file: the device's appointment and to-do databases in one file.
+// Plain C++ without system calls, so that the device library and host tools
+// read and write the same bytes.
+//
+// Layout (all integers little-endian):
+//   Header, 24 bytes
+//     0  "VPIM"
+//     4  uint32 format version (1)
+//     8  uint32 size of the whole file
+//    12  uint32 CRC-32 (IEEE) of the bytes from 24 to the end
+//    16  uint32 the id the next new record gets
+//    20  uint32 number of databases (2)
+//   Directory, 12 bytes per database: uint32 database number, uint32 record
+//     count, uint32 offset of its index
+//   Index, 8 bytes per record: uint32 offset of the record, uint32 its size
+//   Record: uint32 record id, uint32 property count, then per property uint32
+//     property id, uint32 value length and the value's bytes, padded with
+//     zeros to a multiple of 4.
+// Property values: 16-bit and 32-bit integers, FILETIME (8 bytes), texts as
+// UTF-16 code units without a terminator, byte blocks as they are. The
+// recurrence pattern is a byte block in the pattern layout below.
+//
+// Pattern block:
+//    0  uint16 version (1)      2  uint16 exception count
+//    4  int32 type              8  int32 interval
+//   12  date reference         18  date rangeFirst     24  date rangeLast
+//   30  uint16 0               32  uint32 weekday mask or day of month
+//   36  uint32 occurrence
+//   40  exceptions, each: date replaced, date new, uint16 hour, uint16 minute,
+//       int16 duration, uint16 flags (1 own subject, 2 own location),
+//       uint16 subject length, uint16 location length (code units), then the
+//       subject's and the location's code units.
+// A date is three uint16: year, month, day.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pimstore {
+
+constexpr uint32_t kAppointmentDatabase = 1;
+constexpr uint32_t kTaskDatabase = 2;
+constexpr size_t kHeaderSize = 24;
+constexpr size_t kDirectoryEntrySize = 12;
+constexpr size_t kIndexEntrySize = 8;
+
+struct Property {
+    uint32_t id = 0;
+    std::vector<uint8_t> value;
+};
+
+struct Record {
+    uint32_t id = 0;
+    std::vector<Property> properties;
+};
+
+// The whole content of a store: the two databases, records in database order.
+struct Content {
+    std::vector<Record> appointments;
+    std::vector<Record> tasks;
+    uint32_t nextId = 1;
+};
+
+std::vector<uint8_t> Encode(const Content& content);
+
+// A store image checked once: header, checksum, directory, index and every
+// record's property list. Afterwards a record is found through the index in
+// constant time.
+class StoreImage {
+public:
+    // False (and an empty image) when the bytes are not a sound store.
+    bool Load(std::vector<uint8_t> bytes);
+    bool Loaded() const { return loaded_; }
+    uint32_t RecordCount(uint32_t database) const;
+    uint32_t NextId() const { return nextId_; }
+
+    struct RecordView {
+        uint32_t id = 0;
+        const uint8_t* properties = nullptr;  // first property entry
+        uint32_t propertyCount = 0;
+        const uint8_t* end = nullptr;
+        // The value of a property, or false when the record has none.
+        bool Find(uint32_t propertyId, const uint8_t** value, uint32_t* length) const;
+    };
+    // The index-th record of the database (0 first); false past the end.
+    bool RecordAt(uint32_t database, uint32_t index, RecordView* view) const;
+    // Every record copied out, for writing a changed store.
+    Content ToContent() const;
+
+private:
+    std::vector<uint8_t> bytes_;
+    struct Table {
+        uint32_t count = 0;
+        uint32_t indexOffset = 0;
+    };
+    Table tables_[2];
+    uint32_t nextId_ = 1;
+    bool loaded_ = false;
+    const Table* TableOf(uint32_t database) const;
+};
+
+// Property values.
+Property TextProperty(uint32_t id, const std::u16string& text);
+Property Int16Property(uint32_t id, int16_t value);
+Property Int32Property(uint32_t id, int32_t value);
+Property FileTimeProperty(uint32_t id, uint64_t value);
+Property BlobProperty(uint32_t id, std::vector<uint8_t> bytes);
+
+// Recurrence patterns.
+struct Date {
+    uint16_t year = 0;
+    uint16_t month = 0;
+    uint16_t day = 0;
+};
+bool operator==(const Date& a, const Date& b);
+
+struct PatternException {
+    Date replacedDate;
+    Date newDate;
+    uint16_t newHour = 0;
+    uint16_t newMinute = 0;
+    int16_t duration = 0;
+    bool hasSubject = false;
+    bool hasLocation = false;
+    std::u16string subject;
+    std::u16string location;
+};
+
+// The words of a pattern as the reader sees them (the library's layout).
+struct Pattern {
+    int32_t type = 0;
+    int32_t interval = 1;
+    Date reference;  // for types 2 and 3 the month field holds the month origin
+    Date rangeFirst;
+    Date rangeLast;
+    uint32_t maskOrDay = 0;
+    uint32_t occurrence = 0;
+    std::vector<PatternException> exceptions;
+};
+
+std::vector<uint8_t> EncodePattern(const Pattern& pattern);
+bool DecodePattern(const uint8_t* bytes, size_t length, Pattern* pattern);
+
+// The last date stored for a pattern that does not end: valid for every date
+// conversion and far enough that the month arithmetic stays in 16 bits.
+constexpr Date kNoEnd = {3999, 12, 31};
+
+// A pattern from a rule as a calendar states it: every interval minutes (type
+// 0), weeks (1) or months (2, 3), from the date first on, until last (a year
+// of 0: no end). maskOrDay and occurrence as in Pattern. The reference the
+// reader counts from is fixed here: the first date for type 0, the Sunday on
+// or before it for type 1, and for types 2 and 3 a month origin in
+// reference.month such that year * 12 + month - origin - 19224 is a multiple
+// of interval exactly in the months first + k * interval.
+Pattern PatternFromRule(int32_t type, int32_t interval, Date first, Date last, uint32_t maskOrDay,
+                        uint32_t occurrence);
+
+// Calendar helpers (proleptic Gregorian).
+int DaysFromCivil(int year, int month, int day);  // days since 1970-01-01
+Date CivilFromDays(int days);
+int Weekday(const Date& date);  // 0 Sunday ... 6 Saturday
+
+uint32_t Crc32(const uint8_t* bytes, size_t length);
+
+}  // namespace pimstore
