@@ -449,6 +449,17 @@ TEST_F(StatusDialogTest, TheModuleTabListsTheModulesOfTheChosenProcess)
                 index = static_cast<int>(i);
         ASSERT_GE(index, 0);
         EXPECT_EQ(items[index], L"status_helper.exe");
+
+        // Dropped down, the choice shows several processes at once.
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info = {};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+        RECT dropped = {};
+        GetWindowRect(info.hwndList, &dropped);
+        const int itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+        EXPECT_GE(dropped.bottom - dropped.top, 4 * itemHeight);
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
         ChooseProcess(window, index);
         std::vector<std::wstring> modules;
         for (const Row& row : ListRows(window)) {
