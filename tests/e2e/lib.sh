@@ -24,6 +24,10 @@
 #   home_screen                   prints the home screen's device path
 #   start_home_screen [ARGS]      starts velkmenu.exe directly (not through the device shell),
 #                                 waits for that process to end (60 s) and returns its exit status
+#   launch_home_screen            starts the home screen through the device shell (as velk cosh
+#                                 "$(home_screen)" does) and returns at once; the home screen's
+#                                 output goes to the device's log, not to the test's, since ctest
+#                                 waits for every process that holds the test's output
 #
 # Waiting (never sleep a fixed time: the machine may be slow and busy):
 #   wait_for SECONDS WHAT COMMAND [ARGS]
@@ -33,6 +37,17 @@
 #   wait_window_gone TITLE [SECONDS]   until no top-level window has this title (60 s)
 #   wait_file DEVICE-PATH [SECONDS]    until the device file exists (60 s)
 #   wait_screen_change FILE [SECONDS]  until the screen differs from the screen shot FILE (30 s)
+#   wait_screen_steady FILE [SECONDS]  until two screen shots in a row are the same, then saves
+#                                 that screen as FILE (30 s): a page that has finished drawing
+#   wait_page_shown FILE [SECONDS]     until the page area (240 x 294 at 0 0) of the screen is
+#                                 exactly as in the screen shot FILE (60 s)
+#   wait_menus N [SECONDS]        until at least N popup menus are open (30 s)
+#   menus_open N                  succeeds when at least N popup menus are open (a check for
+#                                 wait_for or hold_until)
+#
+# Typing:
+#   type_text TEXT                types TEXT key by key into the window that has the focus
+#                                 (letters, digits, space and . \ - _ : only)
 #
 # Looking:
 #   window_count TITLE            prints how many top-level windows have this title
@@ -52,12 +67,34 @@
 #   colour_count FILE             prints how many different colours the image has
 #   dark_grid FILE X Y W H        prints the W x H area at X Y as rows of "#" (dark) and "." (light)
 #   device_file DEVICE-PATH       prints the host path of a device path ("\Nand Disk\x" -> .../drive_c/Nand Disk/x)
+#   menu_count                    prints how many popup menus are open (visible top-level windows
+#                                 of class "#32768", as Wine shows menus)
+#   area_diff FILE1 X1 Y1 FILE2 X2 Y2 W H
+#                                 prints how many pixels differ between the W x H area at X1 Y1
+#                                 of FILE1 and the one at X2 Y2 of FILE2 (screen shots, skin bitmaps)
+#   screen_area_is X Y W H FILE FX FY
+#                                 takes a screen shot; succeeds when its W x H area at X Y is
+#                                 exactly the area at FX FY of FILE (a picture of a skin bitmap, say)
+#   file_text HOST-FILE OFFSET BYTES   prints the UTF-16LE text at OFFSET, up to its terminator
+#                                 and within BYTES bytes (a text field of a page file)
+#   file_word HOST-FILE OFFSET    prints the signed 16-bit little-endian number at OFFSET
+#
+# The home screen's pages:
+#   home_folder                   prints the device path of the home screen's folder ("\...\VelkMenu")
+#   hand_page DEVICE-PATH         hands the running home screen a page file through the device
+#                                 shell, as velk cosh "$(home_screen)" DEVICE-PATH does
+#   backup_pages                  keeps a copy of the home screen's page files (page*.vpg) in E2E_TMP
+#   restore_pages                 puts them back byte for byte and removes the page files that
+#                                 were not there at backup_pages
 #
 # Checking:
 #   fail MESSAGE                  prints "FAIL: MESSAGE" (and where the screen shot of that moment
 #                                 is) and ends the test with status 1
 #   expect_eq WHAT EXPECTED ACTUAL   fails unless the two texts are equal
 #   note MESSAGE                  prints a progress line
+#   on_failure COMMAND [ARGS]     when the test fails (or ends early), runs COMMAND to put the
+#                                 device back as well as it can (the last registered first);
+#                                 a passing test restores the device itself and checks it
 #
 # Files:
 #   E2E_TMP                       a temporary folder of this test, removed when it ends,
@@ -71,13 +108,25 @@ export VELK_DEVICE=test
 E2E_NAME=$(basename "${0%.sh}")
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velk-e2e-$E2E_NAME.XXXXXX")
 _e2e_failed=
+_e2e_cleanups=()
 
 _e2e_exit() {
+    local status=$?
+    if [ "$status" -ne 0 ]; then
+        _e2e_failed=1
+        local i
+        for ((i = ${#_e2e_cleanups[@]} - 1; i >= 0; i--)); do
+            # Each clean-up in a subshell: one that fails does not stop the others.
+            (eval "${_e2e_cleanups[i]}") || printf '      clean-up failed: %s\n' "${_e2e_cleanups[i]}" >&2
+        done
+    fi
     if [ -z "$_e2e_failed" ]; then
         rm -rf "$E2E_TMP"
     fi
 }
 trap _e2e_exit EXIT
+
+on_failure() { _e2e_cleanups+=("$(printf '%q ' "$@")"); }
 
 note() { printf '%s: %s\n' "$E2E_NAME" "$*"; }
 
@@ -107,6 +156,11 @@ device_file() {
 home_screen() { printf '%s\n' '\Nand Disk\Program Files\VelkMenu\velkmenu.exe'; }
 
 start_home_screen() { timeout 60 "$VELK" exec "$(home_screen)" "$@"; }
+
+launch_home_screen() {
+    "$VELK" cosh "$(home_screen)" </dev/null >>"$(_e2e_prefix).log" 2>&1 ||
+        fail "the device shell could not start the home screen (see $(_e2e_prefix).log)"
+}
 
 wait_for() {
     local seconds=$1 what=$2
@@ -191,4 +245,102 @@ _e2e_screen_differs() {
 
 wait_screen_change() {
     wait_for "${2:-30}" "the screen to change from $1" _e2e_screen_differs "$1"
+}
+
+wait_screen_steady() {
+    local deadline=$((SECONDS + ${2:-30}))
+    "$VELK" shot "$E2E_TMP/steady-a.png" || fail "could not take a screen shot"
+    while :; do
+        sleep 0.5
+        "$VELK" shot "$E2E_TMP/steady-b.png" || fail "could not take a screen shot"
+        if [ "$(compare -metric AE "$E2E_TMP/steady-a.png" "$E2E_TMP/steady-b.png" null: 2>&1)" = 0 ]; then
+            mv -f "$E2E_TMP/steady-b.png" "$1"
+            return 0
+        fi
+        [ "$SECONDS" -ge "$deadline" ] && fail "the screen was still changing after ${2:-30} s"
+        mv -f "$E2E_TMP/steady-b.png" "$E2E_TMP/steady-a.png"
+    done
+}
+
+area_diff() {
+    convert "$1" -crop "$7x$8+$2+$3" +repage "png24:$E2E_TMP/area-1.png" &&
+        convert "$4" -crop "$7x$8+$5+$6" +repage "png24:$E2E_TMP/area-2.png" || return 1
+    compare -metric AE "$E2E_TMP/area-1.png" "$E2E_TMP/area-2.png" null: 2>&1
+}
+
+screen_area_is() {
+    "$VELK" shot "$E2E_TMP/area-now.png" >/dev/null 2>&1 || return 1
+    [ "$(area_diff "$E2E_TMP/area-now.png" "$1" "$2" "$5" "$6" "$7" "$3" "$4")" = 0 ]
+}
+
+wait_page_shown() {
+    wait_for "${2:-60}" "the page of $(basename "$1") on the screen" screen_area_is 0 0 240 294 "$1" 0 0
+}
+
+menu_count() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768"' | grep -c .; }
+
+menus_open() { [ "$(menu_count)" -ge "$1" ]; }
+
+wait_menus() { wait_for "${2:-30}" "$1 open menu(s)" menus_open "$1"; }
+
+type_text() {
+    local text=$1 i c key
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        case $c in
+        [A-Za-z0-9]) key=$c ;;
+        ' ') key=space ;;
+        '.') key=period ;;
+        \\) key=backslash ;;
+        '-') key=minus ;;
+        '_') key=underscore ;;
+        ':') key='colon' ;;
+        *) fail "type_text cannot type \"$c\"" ;;
+        esac
+        "$VELK" key "$key" || fail "could not type \"$c\""
+    done
+}
+
+file_text() {
+    local units=0 unit
+    for unit in $(dd if="$1" bs=1 skip="$2" count="$3" 2>/dev/null | od -An -v -tx2 -w2 --endian=little); do
+        [ "$unit" = 0000 ] && break
+        units=$((units + 1))
+    done
+    dd if="$1" bs=1 skip="$2" count=$((2 * units)) 2>/dev/null | iconv -f UTF-16LE -t UTF-8
+}
+
+file_word() {
+    local value
+    value=$(dd if="$1" bs=1 skip="$2" count=2 2>/dev/null | od -An -td2 --endian=little | tr -d ' ')
+    [ -n "$value" ] || return 1
+    printf '%s\n' "$value"
+}
+
+home_folder() { printf '%s\n' '\Nand Disk\Program Files\VelkMenu'; }
+
+hand_page() { "$VELK" cosh "$(home_screen)" "$1" || fail "the device shell could not hand $1 to the home screen"; }
+
+_e2e_pages_dir() { device_file "$(home_folder)"; }
+
+backup_pages() {
+    mkdir -p "$E2E_TMP/pages"
+    local f
+    for f in "$(_e2e_pages_dir)"/page*.vpg; do
+        [ -e "$f" ] || continue
+        cp -p "$f" "$E2E_TMP/pages/" || fail "could not keep a copy of $f"
+    done
+}
+
+restore_pages() {
+    [ -d "$E2E_TMP/pages" ] || fail "restore_pages without backup_pages"
+    local f
+    for f in "$(_e2e_pages_dir)"/page*.vpg; do
+        [ -e "$f" ] || continue
+        [ -e "$E2E_TMP/pages/$(basename "$f")" ] || rm -f "$f" || fail "could not remove $f"
+    done
+    for f in "$E2E_TMP/pages"/page*.vpg; do
+        [ -e "$f" ] || continue
+        cp -p "$f" "$(_e2e_pages_dir)/" || fail "could not put back $(basename "$f")"
+    done
 }
