@@ -2,6 +2,11 @@
 // card on three tabs of figures, the running processes (one can be stopped) and
 // the modules of a chosen process on two tabs of lists. Everything is sampled
 // when its tab is selected; nothing refreshes by itself.
+//
+// The process list's rows (their item data) and the process choice's items
+// carry the id of their process from the most recent snapshot, so that every
+// listed process can be stopped or looked into however many are running, and
+// a choice never falls back on the id of an older snapshot.
 #pragma once
 #include <windows.h>
 
