@@ -50,6 +50,22 @@ TIME_ZONE_INFORMATION Moscow()
     return z;
 }
 
+// UTC+10, daylight time UTC+11 from the first Sunday of October 02:00 to the
+// first Sunday of April 03:00: daylight time spans the turn of the year.
+TIME_ZONE_INFORMATION Sydney()
+{
+    TIME_ZONE_INFORMATION z = {};
+    z.Bias = -600;
+    z.DaylightBias = -60;
+    z.StandardDate.wMonth = 4;
+    z.StandardDate.wDay = 1;
+    z.StandardDate.wHour = 3;
+    z.DaylightDate.wMonth = 10;
+    z.DaylightDate.wDay = 1;
+    z.DaylightDate.wHour = 2;
+    return z;
+}
+
 // UTC+1, daylight time UTC+2 from the last Sunday of March 02:00 to the last
 // Sunday of October 03:00.
 TIME_ZONE_INFORMATION Berlin()
@@ -216,6 +232,10 @@ TEST(PimTime, LocalFromUtcWithAndWithoutDaylightSaving)
         {"before autumn change", Berlin(), Instant(2026, 10, 25, 0, 30), Instant(2026, 10, 25, 2, 30)},
         {"after autumn change", Berlin(), Instant(2026, 10, 25, 2, 30), Instant(2026, 10, 25, 3, 30)},
         {"December", Berlin(), Instant(2026, 12, 31, 23, 30), Instant(2027, 1, 1, 0, 30)},
+        {"southern summer", Sydney(), Instant(2026, 1, 15), Instant(2026, 1, 15, 11)},
+        {"southern winter", Sydney(), Instant(2026, 7, 1), Instant(2026, 7, 1, 10)},
+        {"southern spring", Sydney(), Instant(2026, 10, 4, 16), Instant(2026, 10, 5, 3)},
+        {"southern December", Sydney(), Instant(2026, 12, 20, 12), Instant(2026, 12, 20, 23)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalFromUtc(c.utc, c.zone), c.local) << c.what;
@@ -490,6 +510,25 @@ TEST_F(PimReader, TimeZonesWithAndWithoutDaylightSaving)
     PimStorePattern weekly = Rule(PIM_RECUR_WEEKLY, 1, {2026, 3, 22}, kNoEnd, 1u << 0);
     Add(L"Brunch", Instant(2026, 3, 22, 10), 60, &weekly);  // 11:00 winter time
     Check({{Local(2026, 3, 22), {{L"Brunch", 660}}}, {Local(2026, 3, 29), {{L"Brunch", 660}}}}, Berlin());
+}
+
+// Without a zone given, the walk uses the device's own time-zone rules.
+TEST_F(PimReader, DeviceZoneIsTheOneTheWalkUses)
+{
+    Add(L"Lunch", Instant(2026, 12, 22, 10));
+    TIME_ZONE_INFORMATION zone;
+    ASSERT_NE(GetTimeZoneInformation(&zone), TIME_ZONE_ID_INVALID);
+    const uint64_t local = LocalFromUtc(Instant(2026, 12, 22, 10), zone);
+    SYSTEMTIME day;
+    FILETIME f = ToFileTime(local);
+    ASSERT_TRUE(FileTimeToSystemTime(&f, &day));
+    DayInstance table[kDayInstanceCount];
+    int16_t index = 0;
+    CollectDayInstances(day, AddDayInstance, table, index);
+    ASSERT_EQ(index, 1);
+    EXPECT_EQ(table[0].hour, day.wHour);
+    EXPECT_EQ(table[0].minute, day.wMinute);
+    EXPECT_EQ(SeenOn(day, zone), (std::vector<Seen>{{L"Lunch", day.wHour * 60 + day.wMinute}}));
 }
 
 TEST_F(PimReader, SubjectAndLocationCuts)
