@@ -37,8 +37,8 @@
 #   wait_window_gone TITLE [SECONDS]   until no top-level window has this title (60 s)
 #   wait_file DEVICE-PATH [SECONDS]    until the device file exists (60 s)
 #   wait_screen_change FILE [SECONDS]  until the screen differs from the screen shot FILE (30 s)
-#   wait_screen_steady FILE [SECONDS]  until two screen shots in a row are the same, then saves
-#                                 that screen as FILE (30 s): a page that has finished drawing
+#   wait_screen_steady FILE [SECONDS]  until three screen shots half a second apart are the same,
+#                                 then saves that screen as FILE (30 s): a page that has finished drawing
 #   wait_page_shown FILE [SECONDS]     until the page area (240 x 294 at 0 0) of the screen is
 #                                 exactly as in the screen shot FILE (60 s)
 #   wait_menus N [SECONDS]        until at least N popup menus are open (30 s)
@@ -248,18 +248,22 @@ wait_screen_change() {
 }
 
 wait_screen_steady() {
-    local deadline=$((SECONDS + ${2:-30}))
+    local deadline=$((SECONDS + ${2:-30})) same=0
     "$VELK" shot "$E2E_TMP/steady-a.png" || fail "could not take a screen shot"
-    while :; do
+    # Three shots half a second apart alike: a page still being drawn on a busy
+    # machine rarely stands still that long.
+    while [ "$same" -lt 2 ]; do
         sleep 0.5
         "$VELK" shot "$E2E_TMP/steady-b.png" || fail "could not take a screen shot"
         if [ "$(compare -metric AE "$E2E_TMP/steady-a.png" "$E2E_TMP/steady-b.png" null: 2>&1)" = 0 ]; then
-            mv -f "$E2E_TMP/steady-b.png" "$1"
-            return 0
+            same=$((same + 1))
+        else
+            same=0
+            [ "$SECONDS" -ge "$deadline" ] && fail "the screen was still changing after ${2:-30} s"
         fi
-        [ "$SECONDS" -ge "$deadline" ] && fail "the screen was still changing after ${2:-30} s"
         mv -f "$E2E_TMP/steady-b.png" "$E2E_TMP/steady-a.png"
     done
+    mv -f "$E2E_TMP/steady-a.png" "$1"
 }
 
 area_diff() {
