@@ -370,14 +370,15 @@ PIMDB_API DWORD __cdecl pimstore_AddAppointment(const PimStoreAppointment* appoi
         record.properties.push_back(pimstore::FileTimeProperty(PIM_PROP_START, start));
         record.properties.push_back(pimstore::Int16Property(PIM_PROP_RECURRING, appointment->pattern ? 1 : 0));
         if (const PimStorePattern* source = appointment->pattern) {
-            pimstore::Pattern p;
-            p.type = source->type;
-            p.interval = source->interval;
-            p.reference = FromPim(source->reference);
-            p.rangeFirst = FromPim(source->rangeFirst);
-            p.rangeLast = FromPim(source->rangeLast);
-            p.maskOrDay = source->maskOrDay;
-            p.occurrence = source->occurrence;
+            // The reference the reader counts from and the last date are
+            // fixed here, whatever the caller put there, so that every stored
+            // pattern hits its own days; only an every-few-minutes pattern
+            // keeps a reference of its own (its first instance's date).
+            pimstore::Pattern p = pimstore::PatternFromRule(source->type, source->interval,
+                                                            FromPim(source->rangeFirst), FromPim(source->rangeLast),
+                                                            source->maskOrDay, source->occurrence);
+            if (source->type == PIM_RECUR_MINUTES && source->reference.year != 0)
+                p.reference = FromPim(source->reference);
             if (source->exceptionCount && !source->exceptions)
                 return 0;
             for (uint16_t i = 0; i < source->exceptionCount; ++i) {

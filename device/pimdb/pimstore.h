@@ -11,8 +11,11 @@
 // The device's own store.
 #define PIMSTORE_DEVICE_PATH L"\\Windows\\pimstore.dat"
 
-// The words of a recurrence pattern, as pim_BlobToRecurrence hands them back.
-// pimstore_PatternFromRule fills them from a calendar's rule.
+// A recurrence pattern to store. pimstore_PatternFromRule fills it from a
+// calendar's rule. On adding, the library derives the reference from
+// rangeFirst (for type 0 it keeps a given reference date) and stores a far
+// last date for a rangeLast with year 0, so that pim_BlobToRecurrence always
+// hands back a reference and a month origin that hit the pattern's days.
 struct PimStoreException {
     PimDate replacedDate;
     PimDate newDate;

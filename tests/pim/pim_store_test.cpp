@@ -392,6 +392,56 @@ TEST_F(PimLibrary, AppointmentRoundTrip)
     EXPECT_TRUE(pim_CloseDatabase(db));
 }
 
+// Whatever a caller puts into the reference and the last date, the library
+// stores what the reader needs.
+TEST_F(PimLibrary, StoredPatternsGetTheirReferenceAndEndFixed)
+{
+    struct Case {
+        int32_t type;
+        int32_t interval;
+        PimDate first;
+        PimDate givenReference;
+        uint16_t year, month, day;  // the reference handed back
+    } cases[] = {
+        {PIM_RECUR_WEEKLY, 1, {2026, 12, 24}, {1999, 1, 1}, 2026, 12, 20},
+        {PIM_RECUR_MONTH_DAY, 1, {2026, 12, 24}, {2026, 12, 24}, 2026, 0, 24},
+        // Month number (2026 - 1602) * 12 + 12 = 5100; 5100 mod 7 = 4.
+        {PIM_RECUR_MONTH_NTH, 7, {2026, 12, 24}, {0, 0, 0}, 2026, 4, 24},
+        {PIM_RECUR_MINUTES, 1440, {2026, 12, 24}, {2026, 12, 20}, 2026, 12, 20},
+        {PIM_RECUR_MINUTES, 1440, {2026, 12, 24}, {0, 0, 0}, 2026, 12, 24},
+    };
+    for (const Case& c : cases) {
+        PimStorePattern p = {};
+        p.type = c.type;
+        p.interval = c.interval;
+        p.reference = c.givenReference;
+        p.rangeFirst = c.first;
+        p.maskOrDay = 1;
+        p.occurrence = 1;
+        PimStoreAppointment a = {L"x", nullptr, Filetime(0x01DD000000000000ULL), 10, 0, &p};
+        ASSERT_TRUE(pimstore_Clear(0));
+        ASSERT_NE(pimstore_AddAppointment(&a), 0u);
+        HANDLE db = pim_OpenDatabase(0, PIM_DB_APPOINTMENTS, 0);
+        ASSERT_NE(db, nullptr);
+        BYTE r1[8], r2[8];
+        ASSERT_TRUE(pim_SeekDatabase(db, 0, 0, r1, r2));
+        ReadRecord r = Read(db, kAppointmentIds);
+        pim_CloseDatabase(db);
+        ASSERT_FALSE(r.blobs[3].empty());
+        PimBlob block = {static_cast<uint32_t>(r.blobs[3].size()), r.blobs[3].data()};
+        PimRecurrence decoded;
+        void* extra = nullptr;
+        ASSERT_TRUE(pim_BlobToRecurrence(&block, &decoded, &extra)) << c.type;
+        EXPECT_EQ(decoded.referenceYear, c.year) << c.type;
+        EXPECT_EQ(decoded.referenceMonth, c.month) << c.type;
+        EXPECT_EQ(decoded.referenceDay, c.day) << c.type;
+        EXPECT_EQ(decoded.rangeLast.year, 3999) << c.type;
+        EXPECT_EQ(decoded.rangeLast.month, 12) << c.type;
+        EXPECT_EQ(decoded.rangeLast.day, 31) << c.type;
+        LocalFree(extra);
+    }
+}
+
 TEST_F(PimLibrary, TasksRoundTripAndClear)
 {
     const DWORD a = AddTask(L"Call home", 1, 0);
