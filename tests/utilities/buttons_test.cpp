@@ -268,6 +268,20 @@ TEST_F(ButtonsRegistryTest, ValuesThatDoNotFitTheBufferAreNotCut)
 
 // The dialog
 
+std::vector<std::wstring> ComboTexts(HWND dialog, int id)
+{
+    std::vector<std::wstring> texts;
+    HWND combo = GetDlgItem(dialog, id);
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = {};
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
+            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 class ButtonsDialogTest : public ButtonsRegistryTest {
 protected:
     // The test device's hard icons as a user might have them, one row of each
@@ -368,6 +382,9 @@ TEST_F(ButtonsDialogTest, ThePickerStartsWhereTheStoredPathPoints)
     utiltest::RunDialog(dialog, [&](HWND window) {
         LookAtPicker(window, 1, [](HWND picker) {
             EXPECT_EQ(utiltest::CaptionOf(picker), L"File Name");
+            EXPECT_EQ(ComboTexts(picker, picker::kTypeCombo),
+                      (std::vector<std::wstring>{L"Any (*.*)", L"Program (*.exe)", L"Web (*.html)"}));
+            EXPECT_EQ(SendDlgItemMessageW(picker, picker::kTypeCombo, CB_GETCURSEL, 0, 0), 0);
             EXPECT_EQ(picker::NormalisePath(utiltest::ItemText(picker, picker::kFolderCombo)), L"\\Program Disk");
             EXPECT_EQ(utiltest::ItemText(picker, picker::kNameEdit), L"ControlPanel.exe");
         });

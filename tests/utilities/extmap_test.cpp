@@ -254,11 +254,24 @@ protected:
         ASSERT_TRUE(utiltest::WaitClosed(picker));
     }
 
-    void CancelPicker(HWND window, int id)
+    // Cancels the picker that button id opens once it shows the file types
+    // given.
+    void CancelPicker(HWND window, int id, const std::vector<std::wstring>& types)
     {
         utiltest::PostClick(window, id);
         HWND picker = utiltest::WaitForOwned(window);
         ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(utiltest::CaptionOf(picker), L"Open");
+        HWND combo = GetDlgItem(picker, picker::kTypeCombo);
+        std::vector<std::wstring> shown;
+        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[MAX_PATH] = {};
+            if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
+                SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            shown.push_back(text);
+        }
+        EXPECT_EQ(shown, types);
         utiltest::Answer(picker, IDCANCEL);
         ASSERT_TRUE(utiltest::WaitClosed(picker));
         SendMessageW(window, WM_NULL, 0, 0);
@@ -398,10 +411,10 @@ TEST_F(FileTypeDialogTest, ACancelledPickerEmptiesItsChoice)
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_EXTENSION), lower);
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_PROGRAM), L"tool.exe");
 
-        CancelPicker(window, IDC_EXTMAP_CHOOSE_EXTENSION);
+        CancelPicker(window, IDC_EXTMAP_CHOOSE_EXTENSION, {L"Any (*.*)"});
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_EXTENSION), L"");
         EXPECT_EQ(dialog.chosenExtension, L"");
-        CancelPicker(window, IDC_EXTMAP_CHOOSE_PROGRAM);
+        CancelPicker(window, IDC_EXTMAP_CHOOSE_PROGRAM, {L"Program (*.exe)"});
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_PROGRAM), L"");
         EXPECT_EQ(dialog.chosenProgram, L"");
         utiltest::Click(window, IDC_EXTMAP_APPLY);
