@@ -168,7 +168,9 @@ bool StartShell(HINSTANCE instance)
                                     nullptr);
     if (!mainWindow)
         return false;
-    if (GetAsyncKeyState(VK_LBUTTON) && AskInitialisePages())
+    // The stylus held down now: the high bit. The low bit only says it went down
+    // at some time since the last call, which an earlier tap leaves set.
+    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && AskInitialisePages())
         return false;
     RunAutostart();
     AddTaskbarIcon(kStartMenuIconId, kStartMenuNotification, IDI_START_MENU, taskbarIcons[0]);
