@@ -530,6 +530,7 @@ TEST_F(AssignTest, HintShowsWhenTheKeyIsMissingAndItsBoxCreatesTheKey)
         ASSERT_EQ(1u, session.popups.size()) << "shown once";
         EXPECT_EQ(L"Velk Menu II", session.popups[0].caption);
         EXPECT_NE(std::wstring::npos, session.popups[0].text.find(L"Вы также можете связывать файлы"));
+        EXPECT_FALSE(session.popups[0].ownerEnabled) << "the main dialog is disabled under the hint";
         EXPECT_EQ(c.keyAfter, HintKeyGuard::Exists()) << c.check << " " << c.end;
     }
 }

@@ -1,5 +1,7 @@
 // The utilities' dialog frame: placement, icon, message map, default accept and
 // cancel, and the modal state while a message box runs over a dialog.
+#include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "dialog_script.h"
@@ -20,9 +22,15 @@ public:
     void OnA() { ++aClicks; }
     void OnB() { ++bClicks; }
     void OnTick(UINT_PTR id) { ticks.push_back(id); }
+    void OnNotified(NMHDR* header, LRESULT* result)
+    {
+        notifiedFrom = header->idFrom;
+        *result = 42;
+    }
     void OnAskSomething() { answer = ShowMessage(L"Anything to say?", nullptr, MB_YESNO); }
 
     int aClicks = 0, bClicks = 0, initCalls = 0, answer = 0;
+    UINT_PTR notifiedFrom = 0;
     std::vector<UINT_PTR> ticks;
     RECT placedAtInit = {};
 
@@ -38,6 +46,7 @@ protected:
             OnClicked(kButtonA, &TryDialog::OnA),
             OnCommandCode(kButtonB, BN_DOUBLECLICKED, &TryDialog::OnB),
             OnTimerEvent(&TryDialog::OnTick),
+            OnNotifyCode(kButtonA, NM_CLICK, &TryDialog::OnNotified),
             kEndOfMessageMap,
         };
         return map;
@@ -98,15 +107,24 @@ TEST(UtilityFrame, MessageMapRoutesByControlAndNotificationCodeAndTimer)
 {
     TryDialog dialog;
     Session session;
+    LRESULT notifyResult = 0;
     RunScripted(dialog, session, [&](HWND window) {
         Click(window, kButtonA);
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(kButtonB, BN_CLICKED), 0);  // not in the map
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(kButtonB, BN_DOUBLECLICKED), 0);
         SendMessageW(window, WM_TIMER, 7, 0);
+        NMHDR header = {GetDlgItem(window, kButtonA), kButtonA, NM_CLICK};
+        // The sender gets the handler's result, which the dialog passes on
+        // through DWLP_MSGRESULT.
+        notifyResult = SendMessageW(window, WM_NOTIFY, kButtonA, reinterpret_cast<LPARAM>(&header));
+        NMHDR other = {GetDlgItem(window, kButtonB), kButtonB, NM_CLICK};  // not in the map
+        SendMessageW(window, WM_NOTIFY, kButtonB, reinterpret_cast<LPARAM>(&other));
     });
     EXPECT_EQ(1, dialog.aClicks);
     EXPECT_EQ(1, dialog.bClicks);
     EXPECT_EQ(std::vector<UINT_PTR>{7}, dialog.ticks);
+    EXPECT_EQ(static_cast<UINT_PTR>(kButtonA), dialog.notifiedFrom);
+    EXPECT_EQ(42, notifyResult);
 }
 
 TEST(UtilityFrame, MessageBoxIsOwnedByTheDialogWhichIsDisabledMeanwhile)
