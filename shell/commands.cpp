@@ -5,6 +5,8 @@
 #include "dialogs.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
 #include "resource.h"
 #include "skin.h"
 #include "startup.h"
@@ -113,8 +115,9 @@ void ChooseSkin(HWND window, const wchar_t* startPath)
     ReplacePathEnd(paths->pagePath, L"01.vpg");
     SwitchPage();
     LoadIconStrips();
-    // The appointment and to-do summaries are rebuilt here once the calendar
-    // reader is in.
+    // The new skin's widgets may stand elsewhere and show other lines.
+    BuildAppointmentSummary();
+    ReadTasks(false);
     InvalidateRect(window, nullptr, FALSE);
 }
 

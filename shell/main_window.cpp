@@ -7,6 +7,8 @@
 #include "device.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
 #include "startup.h"
 #include "state.h"
 #include "stylus.h"
@@ -49,6 +51,22 @@ void OnCloseAppIcon(HWND window, LPARAM notification)
     if (front != window)
         PostMessageW(front, WM_CLOSE, 0, 0);
     SetForegroundWindow(window);
+}
+
+// The device woke up: the PIM day becomes today, and the summaries are read
+// again when the day has changed since they were built. A day view left open
+// would show the old day, so it is put away.
+void OnPowerBroadcast(HWND window)
+{
+    GetLocalTime(&pimDate);
+    if (DateStampOf(pimDate) != dateStamp) {
+        BuildAppointmentSummary();
+        ReadTasks(false);
+    }
+    if (pimMode && pimWindow) {
+        ShowWindow(pimWindow, SW_HIDE);
+        SetFocus(window);
+    }
 }
 
 }  // namespace
@@ -108,6 +126,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_LBUTTONUP:
         OnStylusUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_POWERBROADCAST:
+        OnPowerBroadcast(window);
         return 0;
     case kStartMenuNotification:
         // The start menu and task list arrive with their own window.

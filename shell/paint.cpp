@@ -108,7 +108,7 @@ void DrawSummaryLines(HDC dc, const PageItem& item, const Line* lines, int count
         if (hour != -1 && hour < now.wHour)
             continue;
         int height = ShadowedDrawText(dc, lines[i].text, text, shadow, 0, font.shadow);
-        ImageList_Draw(pimIcons, lines[i].iconIndex, dc, text.left - kAppointmentIndent, text.top + iconDrop,
+        ImageList_Draw(pimIcons, lines[i].icon, dc, text.left - kAppointmentIndent, text.top + iconDrop,
                        ILD_TRANSPARENT);
         OffsetRect(&text, 0, height + gap);
         OffsetRect(&shadow, 0, height + gap);
@@ -121,8 +121,8 @@ void DrawSummaryLines(HDC dc, const PageItem& item, const Line* lines, int count
     }
 }
 
-int AppointmentHour(const AppointmentLine& line) { return line.hour; }
-int NoHour(const TaskLine&) { return -1; }
+int AppointmentHour(const AppointmentSummary& line) { return line.hour; }
+int NoHour(const TaskSummary&) { return -1; }
 
 }  // namespace
 
@@ -261,13 +261,13 @@ void DrawOwnerName(HDC dc, int index)
 
 void DrawAppointments(HDC dc, int index)
 {
-    DrawSummaryLines(dc, itemTable[index], appointmentSummaries, appointmentCount, 5, L"No upcoming appointments",
+    DrawSummaryLines(dc, itemTable[index], appointmentSummaries, appointmentTotal, 5, L"No upcoming appointments",
                      AppointmentHour);
 }
 
 void DrawTasks(HDC dc, int index)
 {
-    DrawSummaryLines(dc, itemTable[index], taskSummaries, taskCount, 2, L"No to do items", NoHour);
+    DrawSummaryLines(dc, itemTable[index], taskSummaries, taskTotal, 2, L"No to do items", NoHour);
 }
 
 void DrawHotSpots(HDC dc)

@@ -444,7 +444,7 @@ void CollectDayInstances(const SYSTEMTIME& day, DayInstanceSink sink, DayInstanc
 
 void ReadTasks(bool fillList)
 {
-    taskCount = 0;
+    taskTotal = 0;
     int position = pimList ? static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0)) : 0;
     HANDLE database = pim_OpenDatabase(0, PIM_DB_TASKS, 0);
     if (!database)
@@ -476,10 +476,10 @@ void ReadTasks(bool fillList)
                 AppendText(text, Count(text), TextOf(values[TaskSubject]));
                 if (toList)
                     InsertListLine(position++, text, icon, static_cast<LPARAM>(recordId));
-                if (taskSummaries && taskCount < kSummaryLines) {
-                    taskSummaries[taskCount].iconIndex = static_cast<int16_t>(icon);
-                    CopyText(taskSummaries[taskCount].text, Count(taskSummaries[taskCount].text), text);
-                    ++taskCount;
+                if (taskSummaries && taskTotal < kSummaryLines) {
+                    taskSummaries[taskTotal].icon = static_cast<int16_t>(icon);
+                    CopyText(taskSummaries[taskTotal].text, Count(taskSummaries[taskTotal].text), text);
+                    ++taskTotal;
                 }
             }
             LocalFree(buffer);

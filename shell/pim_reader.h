@@ -42,7 +42,7 @@ void AddDayInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t duration
                     uint16_t subjectFlags, const wchar_t* location, uint16_t locationFlags, int16_t& instanceIndex,
                     DayInstance* table);
 
-// Rebuilds taskSummaries and taskCount from the to-do database: priority 0
+// Rebuilds taskSummaries and taskTotal from the to-do database: priority 0
 // first, then 1, then 2, database order within one. With fillList the to-do
 // section (a header line, then every listed item) is appended to pimList.
 void ReadTasks(bool fillList);

@@ -14,6 +14,8 @@
 #include "main_window.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
 #include "pim_window.h"
 #include "resource.h"
 #include "skin.h"
@@ -187,6 +189,8 @@ bool StartShell(HINSTANCE instance)
                                 mainWindow, nullptr, instance, nullptr);
     if (!pimWindow)
         return false;
+    BuildAppointmentSummary();
+    ReadTasks(false);
 
     ShowWindow(mainWindow, SW_SHOW);
     InvalidateRect(mainWindow, nullptr, FALSE);

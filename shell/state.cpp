@@ -6,10 +6,11 @@
 PageItem* itemTable;
 TextPool* textPool;
 ShellPaths* paths;
-AppointmentLine* appointmentSummaries;
-TaskLine* taskSummaries;
-int appointmentCount;
-int taskCount;
+AppointmentSummary* appointmentSummaries;
+TaskSummary* taskSummaries;
+int16_t appointmentTotal;
+int16_t taskTotal;
+uint16_t dateStamp;
 
 SkinDescription skin;
 int16_t itemCount;
@@ -35,6 +36,8 @@ HINSTANCE shellInstance;
 HWND mainWindow;
 HWND pimWindow;
 HWND pimList;
+SYSTEMTIME pimDate;
+bool pimMode;
 HDC skinDC;
 HBITMAP skinBitmap;
 HMENU shellMenu;
@@ -50,12 +53,13 @@ bool AllocateShellState()
     itemTable = static_cast<PageItem*>(calloc(kItemTableSize, sizeof(PageItem)));
     textPool = static_cast<TextPool*>(calloc(1, sizeof(TextPool)));
     paths = static_cast<ShellPaths*>(calloc(1, sizeof(ShellPaths)));
-    appointmentSummaries = static_cast<AppointmentLine*>(calloc(kSummaryLines, sizeof(AppointmentLine)));
-    taskSummaries = static_cast<TaskLine*>(calloc(kSummaryLines, sizeof(TaskLine)));
+    appointmentSummaries = static_cast<AppointmentSummary*>(calloc(kSummaryLines, sizeof(AppointmentSummary)));
+    taskSummaries = static_cast<TaskSummary*>(calloc(kSummaryLines, sizeof(TaskSummary)));
     skin = SkinDescription{};
     itemCount = 0;
-    appointmentCount = 0;
-    taskCount = 0;
+    appointmentTotal = 0;
+    taskTotal = 0;
+    dateStamp = 0;
     if (!itemTable || !textPool || !paths || !appointmentSummaries || !taskSummaries) {
         FreeShellState();
         return false;

@@ -79,15 +79,18 @@ struct ShellPaths {
 };
 static_assert(sizeof(ShellPaths) == 1088, "paths layout");
 
-// One line of the appointment widget and of the to-do widget.
+// One line of the appointment widget: its PIM icon (0 morning, 1 afternoon,
+// 6 all-day), its start hour (-1 for an all-day event, which the widget always
+// shows) and up to two lines of text.
 constexpr int kSummaryLines = 10;
-struct AppointmentLine {
-    int16_t iconIndex;
-    int16_t hour;  // -1 for a line without an hour
+struct AppointmentSummary {
+    int16_t icon;
+    int16_t hour;
     wchar_t text[82];
 };
-struct TaskLine {
-    int16_t iconIndex;
+// One line of the to-do widget.
+struct TaskSummary {
+    int16_t icon;
     wchar_t text[40];
 };
 
@@ -95,10 +98,13 @@ struct TaskLine {
 extern PageItem* itemTable;
 extern TextPool* textPool;
 extern ShellPaths* paths;
-extern AppointmentLine* appointmentSummaries;
-extern TaskLine* taskSummaries;
-extern int appointmentCount;
-extern int taskCount;
+extern AppointmentSummary* appointmentSummaries;
+extern TaskSummary* taskSummaries;
+extern int16_t appointmentTotal;  // lines of appointmentSummaries in use, 0-10
+extern int16_t taskTotal;         // lines of taskSummaries in use, 0-10
+// Month * 12 + day of the date the appointment summary was built for; it only
+// tells that the day has changed since.
+extern uint16_t dateStamp;
 
 // The skin description now in use: header values, the items as read, page tabs.
 extern SkinDescription skin;
@@ -128,6 +134,10 @@ extern HINSTANCE shellInstance;
 extern HWND mainWindow;
 extern HWND pimWindow;
 extern HWND pimList;
+// The day the PIM window's day view shows, with the time of day it was set,
+// and whether that view (rather than the folder view) is the one shown.
+extern SYSTEMTIME pimDate;
+extern bool pimMode;
 extern HDC skinDC;
 extern HBITMAP skinBitmap;
 extern HMENU shellMenu;    // menu 125

@@ -3,6 +3,8 @@
 #include "coshell.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
 #include "resource.h"
 #include "state.h"
 #include "text.h"
@@ -73,7 +75,12 @@ void OnStylusDown(HWND window, int x, int y)
             continue;
         selectedItem = static_cast<int16_t>(i);
         if (item.type == AppointmentList || item.type == TaskList) {
-            // The lists are read afresh by the calendar reader; the widget shows them.
+            // A press on a widget reads its list afresh; the press goes on to
+            // the hot spots under it.
+            if (item.type == AppointmentList)
+                BuildAppointmentSummary();
+            else
+                ReadTasks(false);
             InvalidateRect(window, &item.rect, FALSE);
             continue;
         }

@@ -580,7 +580,7 @@ TEST_F(PimReader, EmptyOrDamagedStoreYieldsNothing)
     ASSERT_TRUE(WriteFileBytes(path_, std::vector<uint8_t>(100, 0x42)));
     EXPECT_TRUE(SeenOn(Local(2026, 12, 22)).empty());
     ReadTasks(false);
-    EXPECT_EQ(taskCount, 0);
+    EXPECT_EQ(taskTotal, 0);
 }
 
 TEST_F(PimReader, ReadTasksByPriority)
@@ -605,15 +605,15 @@ TEST_F(PimReader, ReadTasksByPriority)
         {2, L" Buy milk"}, {11, L" Pay bills"}, {12, L" Call Anna"}, {3, L" "}, {4, L" Paint fence"},
         {13, L" " + longSubject.substr(0, 38)},
     };
-    ASSERT_EQ(taskCount, 6);
+    ASSERT_EQ(taskTotal, 6);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(taskSummaries[i].iconIndex, expected[i].icon) << i;
+        EXPECT_EQ(taskSummaries[i].icon, expected[i].icon) << i;
         EXPECT_EQ(std::wstring(taskSummaries[i].text), expected[i].text) << i;
     }
     // Rebuilt wholesale.
     ASSERT_TRUE(pimstore_Clear(PIM_DB_TASKS));
     ReadTasks(false);
-    EXPECT_EQ(taskCount, 0);
+    EXPECT_EQ(taskTotal, 0);
 }
 
 TEST_F(PimReader, ReadTasksKeepsTenAndListsAll)
@@ -638,7 +638,7 @@ TEST_F(PimReader, ReadTasksKeepsTenAndListsAll)
         ASSERT_NE(ids.back(), 0u);
     }
     ReadTasks(true);
-    EXPECT_EQ(taskCount, 10);
+    EXPECT_EQ(taskTotal, 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(std::wstring(taskSummaries[i].text), L" Item " + std::to_wstring(i));
 

@@ -122,7 +122,7 @@ protected:
         skin = SkinDescription{};
         skin.header.pageNameX = 240;
         itemCount = 0;
-        appointmentCount = taskCount = 0;
+        appointmentTotal = taskTotal = 0;
         showHotSpots = false;
     }
     void TearDown() override
@@ -266,10 +266,10 @@ TEST_F(Painting, AppointmentsSkipEarlierHoursAndStopAtTheMostLines)
     const int16_t hours[] = {-2, -2, 24, -1, 24};
     for (int i = 0; i < 5; ++i) {
         appointmentSummaries[i].hour = hours[i];
-        appointmentSummaries[i].iconIndex = static_cast<int16_t>(i);
+        appointmentSummaries[i].icon = static_cast<int16_t>(i);
         CopyText(appointmentSummaries[i].text, 82, L"Meeting");
     }
-    appointmentCount = 5;
+    appointmentTotal = 5;
     AddItem(AppointmentList, RECT{10, 10, 230, 200}, 0, 0, 2, 0);
     PaintPage(screen_.dc());
     // Lines 3 and 4 are drawn, with their icons; line 5 is beyond the most lines.
