@@ -1,0 +1,376 @@
+// The appointment summary of the home screen, built from stores written
+// through the PIM library for the device's today: the order of its lines, the
+// cut at ten, the clock times and texts; and when the home screen reads the
+// appointment and to-do lists again (a press on a widget, a power event on a
+// new day, a new skin).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands.h"
+#include "device.h"
+#include "pages.h"
+#include "picker_driver.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
+#include "pim_test_store.h"
+#include "pimstore.h"
+#include "resource.h"
+#include "shell_fixture.h"
+#include "startup.h"
+#include "state.h"
+
+namespace {
+
+// The device's clock near midnight could turn the day between writing a store
+// for today and reading it back: such a test first waits for the new day.
+void WaitClearOfMidnight()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    if (now.wHour < 23 || now.wMinute < 58)
+        return;
+    const WORD day = now.wDay;
+    for (int i = 0; i < 1000 && now.wDay == day; ++i) {
+        Sleep(200);
+        GetLocalTime(&now);
+    }
+}
+
+SYSTEMTIME Today()
+{
+    WaitClearOfMidnight();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now;
+}
+
+SYSTEMTIME OnDay(const SYSTEMTIME& day, int hour, int minute)
+{
+    SYSTEMTIME t = day;
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = 0;
+    t.wMilliseconds = 0;
+    return t;
+}
+
+// The UTC instant at which the device's clock shows local (the device's own
+// zone, as the reader converts it back).
+FILETIME UtcOf(const SYSTEMTIME& local)
+{
+    TIME_ZONE_INFORMATION zone;
+    EXPECT_NE(GetTimeZoneInformation(&zone), TIME_ZONE_ID_INVALID);
+    const uint64_t wall = InstantOf(local);
+    uint64_t utc = wall;
+    for (int i = 0; i < 2; ++i)
+        utc = wall - (LocalFromUtc(utc, zone) - utc);
+    return ToFileTime(utc);
+}
+
+void AddTimed(const wchar_t* subject, const SYSTEMTIME& day, int hour, int minute, int duration,
+              const wchar_t* location = nullptr)
+{
+    PimStoreAppointment a = {subject, location, UtcOf(OnDay(day, hour, minute)), duration, 0, nullptr};
+    EXPECT_NE(pimstore_AddAppointment(&a), 0u) << "adding an appointment";
+}
+
+void AddAllDay(const wchar_t* subject, const SYSTEMTIME& day, const wchar_t* location = nullptr)
+{
+    PimStoreAppointment a = {subject, location, UtcOf(OnDay(day, 0, 0)), 24 * 60, 1, nullptr};
+    EXPECT_NE(pimstore_AddAppointment(&a), 0u) << "adding an all-day event";
+}
+
+void AddTask(const wchar_t* subject, int32_t priority = 0)
+{
+    PimStoreTask t = {subject, priority, 0};
+    EXPECT_NE(pimstore_AddTask(&t), 0u) << "adding a to-do item";
+}
+
+std::vector<std::wstring> SummaryTexts()
+{
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < appointmentTotal; ++i)
+        texts.push_back(appointmentSummaries[i].text);
+    return texts;
+}
+
+// The second line of every summary text: five spaces and the subject.
+std::vector<std::wstring> SummarySubjects()
+{
+    std::vector<std::wstring> subjects;
+    for (const std::wstring& text : SummaryTexts()) {
+        size_t cut = text.find(L"\n     ");
+        subjects.push_back(cut == std::wstring::npos ? text.substr(1) : text.substr(cut + 6));
+    }
+    return subjects;
+}
+
+class Summary : public PimStoreTest {
+protected:
+    void SetUp() override
+    {
+        PimStoreTest::SetUp();
+        ASSERT_TRUE(AllocateShellState());
+    }
+    void TearDown() override
+    {
+        FreeShellState();
+        PimStoreTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST(SummaryHours, StartAndEndHoursWithTheirSuffixes)
+{
+    struct Case {
+        int hour;
+        int summaryStart;
+        int pimStart;
+        int end;
+        wchar_t suffix;
+    } cases[] = {
+        {0, 0, 12, 0, L'a'},   {1, 1, 1, 1, L'a'},    {11, 11, 11, 11, L'a'}, {12, 12, 12, 12, L'p'},
+        {13, 1, 1, 1, L'p'},   {23, 11, 11, 11, L'p'}, {25, 13, 13, 13, L'p'}, {36, 24, 24, 24, L'p'},
+    };
+    for (const Case& c : cases) {
+        const ClockHour summary = StartHourOf(c.hour, StartStyle::Summary);
+        const ClockHour pim = StartHourOf(c.hour, StartStyle::PimWindow);
+        const ClockHour end = EndHourOf(c.hour);
+        EXPECT_EQ(summary.hour, c.summaryStart) << c.hour;
+        EXPECT_EQ(pim.hour, c.pimStart) << c.hour;
+        EXPECT_EQ(end.hour, c.end) << c.hour;
+        for (const ClockHour& h : {summary, pim, end})
+            EXPECT_EQ(h.suffix, c.suffix) << c.hour;
+    }
+}
+
+TEST_F(Summary, AllDayFirstThenByStartAndEqualStartsInStoreOrder)
+{
+    const SYSTEMTIME today = Today();
+    AddTimed(L"Ten B", today, 10, 0, 30);
+    AddAllDay(L"Holiday", today);
+    AddTimed(L"Nine", today, 9, 0, 30);
+    AddTimed(L"Ten C", today, 10, 0, 45);
+    AddAllDay(L"Birthday", today, L"Home");
+    AddTimed(L"Half past midnight", today, 0, 30, 15);
+    AddTimed(L"Ten D", today, 10, 0, 15);
+    AddTimed(L"Evening", today, 21, 15, 60);
+    BuildAppointmentSummary();
+    EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Holiday", L"Birthday", L"Half past midnight", L"Nine",
+                                                             L"Ten B", L"Ten C", L"Ten D", L"Evening"}));
+    EXPECT_EQ(dateStamp, today.wMonth * 12 + today.wDay);
+
+    // Rebuilt wholesale: an emptied store leaves no line.
+    ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
+    BuildAppointmentSummary();
+    EXPECT_EQ(appointmentTotal, 0);
+}
+
+TEST_F(Summary, TwelveAppointmentsKeepTheTenEarliest)
+{
+    const SYSTEMTIME today = Today();
+    // Store order unlike start order; two all-day events among them.
+    const int hours[] = {17, 8, 22, 6, 13, 19, 7, 11, 15, 20};
+    for (int hour : hours)
+        AddTimed((L"At " + std::to_wstring(hour)).c_str(), today, hour, 0, 60);
+    AddAllDay(L"Trip", today);
+    AddAllDay(L"Fair", today);
+    BuildAppointmentSummary();
+    EXPECT_EQ(appointmentTotal, 10);
+    EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Trip", L"Fair", L"At 6", L"At 7", L"At 8", L"At 11",
+                                                             L"At 13", L"At 15", L"At 17", L"At 19"}));
+}
+
+TEST_F(Summary, LineTextsIconsAndHours)
+{
+    struct Case {
+        bool allDay;
+        int hour, minute, duration;
+        const wchar_t* subject;
+        const wchar_t* location;
+        const wchar_t* text;
+        int icon;
+        int lineHour;
+    } cases[] = {
+        {false, 9, 0, 60, L"Subject", nullptr, L" 9:00a-10:00a \n     Subject", 0, 9},
+        {false, 9, 0, 60, L"Subject", L"Room 5", L" 9:00a-10:00a [Room 5]\n     Subject", 0, 9},
+        {false, 0, 30, 45, L"Night", nullptr, L" 0:30a-1:15a \n     Night", 0, 0},
+        {false, 12, 0, 90, L"Lunch", nullptr, L" 12:00p-1:30p \n     Lunch", 1, 12},
+        {false, 23, 0, 120, L"Late", nullptr, L" 11:00p-13:00p \n     Late", 1, 23},
+        {false, 11, 45, 30, L"Noon", nullptr, L" 11:45a-12:15p \n     Noon", 0, 11},
+        {false, 13, 5, 55, L"Call", L"ABCDEFGHIJKLMNOPQRST", L" 1:05p-2:00p [ABCDEFGHIJKLMNOP]\n     Call", 1, 13},
+        {false, 8, 0, 30, nullptr, nullptr, L" 8:00a-8:30a \n     ", 0, 8},
+        {true, 0, 0, 0, L"Holiday", L"Hall", L" [Hall]\n     Holiday", 6, -1},
+        {true, 0, 0, 0, L"Holiday", nullptr, L" Holiday", 6, -1},
+    };
+    for (const Case& c : cases) {
+        const SYSTEMTIME today = Today();
+        ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
+        if (c.allDay)
+            AddAllDay(c.subject, today, c.location);
+        else
+            AddTimed(c.subject, today, c.hour, c.minute, c.duration, c.location);
+        BuildAppointmentSummary();
+        ASSERT_EQ(appointmentTotal, 1) << c.text;
+        EXPECT_EQ(std::wstring(appointmentSummaries[0].text), c.text);
+        EXPECT_EQ(appointmentSummaries[0].icon, c.icon) << c.text;
+        EXPECT_EQ(appointmentSummaries[0].hour, c.lineHour) << c.text;
+    }
+}
+
+// --- When the home screen reads the lists again ------------------------------
+
+namespace {
+
+const std::vector<std::string> kWidgets = {
+    "30,0,0,010,010,230,140,010,000",   // 0 appointments
+    "32,0,0,010,150,230,280,010,000*",  // 1 to-dos
+};
+
+// A home screen in the test's folder with both widgets, over a store file of
+// its own in that folder.
+class SummaryWidgets : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
+        InstallDefaultSkin(kWidgets);
+        RegisterClasses(shellInstance);
+        DeleteDC(skinDC);  // the window makes its own
+        skinDC = nullptr;
+        mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                        shellInstance, nullptr);
+        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+        LoadSharedItems();
+        LoadPage();
+        ASSERT_EQ(itemCount, 2);
+        BuildAppointmentSummary();
+        ReadTasks(false);
+        ASSERT_EQ(appointmentTotal, 0);
+        ASSERT_EQ(taskTotal, 0);
+    }
+    void TearDown() override
+    {
+        // Destroying the window frees the shell's state; give the fixture a fresh one.
+        if (mainWindow)
+            DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+        pimWindow = nullptr;
+        pimMode = false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        AllocateShellState();
+        pimstore_SetPath(nullptr);
+        ShellTest::TearDown();
+    }
+
+    static LPARAM PointIn(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+    // The part of the window waiting to be painted, empty when none.
+    RECT Unpainted() const
+    {
+        RECT r = {};
+        if (!GetUpdateRect(mainWindow, &r, FALSE))
+            return RECT{};
+        return r;
+    }
+};
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+
+}  // namespace
+
+TEST_F(SummaryWidgets, PressOnAWidgetReadsItsListAgainAndRepaintsIt)
+{
+    const SYSTEMTIME today = Today();
+    AddTimed(L"Dentist", today, 23, 30, 20);
+    AddTask(L"Buy milk");
+    struct Press {
+        int item;
+        int16_t appointments, tasks;
+    } presses[] = {{0, 1, 0}, {1, 1, 1}};
+    for (const Press& p : presses) {
+        const RECT widget = itemTable[p.item].rect;
+        UpdateWindow(mainWindow);
+        ASSERT_TRUE(Same(Unpainted(), RECT{})) << p.item;
+        SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PointIn(widget));
+        EXPECT_EQ(appointmentTotal, p.appointments) << "after pressing item " << p.item;
+        EXPECT_EQ(taskTotal, p.tasks) << "after pressing item " << p.item;
+        EXPECT_TRUE(Same(Unpainted(), widget)) << "the pressed widget waits to be drawn again";
+        EXPECT_EQ(holdTimer, 0u) << "a widget starts no hold";
+        SendMessageW(mainWindow, WM_LBUTTONUP, 0, PointIn(widget));
+        EXPECT_TRUE(Same(Unpainted(), RECT{})) << "drawn at the stylus-up";
+    }
+    EXPECT_EQ(std::wstring(appointmentSummaries[0].text), L" 11:30p-11:50p \n     Dentist");
+    EXPECT_EQ(std::wstring(taskSummaries[0].text), L" Buy milk");
+}
+
+TEST_F(SummaryWidgets, PowerEventReadsTheListsAgainOnlyOnANewDay)
+{
+    const SYSTEMTIME today = Today();
+    pimWindow = CreateWindowExW(0, kPimWindowClass, L"", WS_CHILD | WS_VISIBLE, 10, 50, 150, 200, mainWindow,
+                                nullptr, shellInstance, nullptr);
+    ASSERT_NE(pimWindow, nullptr);
+    pimMode = true;
+    AddTimed(L"Standup", today, 9, 15, 15);
+    AddTask(L"Water plants");
+
+    // Same day: nothing is read again, and the open day view is put away.
+    pimDate = SYSTEMTIME{};
+    SendMessageW(mainWindow, WM_POWERBROADCAST, 0, 0);
+    EXPECT_EQ(appointmentTotal, 0);
+    EXPECT_EQ(taskTotal, 0);
+    EXPECT_EQ(pimDate.wYear, today.wYear);
+    EXPECT_EQ(pimDate.wMonth, today.wMonth);
+    EXPECT_EQ(pimDate.wDay, today.wDay);
+    EXPECT_FALSE(IsWindowVisible(pimWindow));
+    EXPECT_EQ(GetFocus(), mainWindow);
+
+    // The summary was built on another day: both lists are read again.
+    dateStamp = static_cast<uint16_t>(today.wMonth * 12 + today.wDay - 1);
+    SendMessageW(mainWindow, WM_POWERBROADCAST, 0, 0);
+    EXPECT_EQ(SummaryTexts(), (std::vector<std::wstring>{L" 9:15a-9:30a \n     Standup"}));
+    ASSERT_EQ(taskTotal, 1);
+    EXPECT_EQ(std::wstring(taskSummaries[0].text), L" Water plants");
+    EXPECT_EQ(dateStamp, today.wMonth * 12 + today.wDay);
+}
+
+TEST_F(SummaryWidgets, ChoosingASkinReadsBothListsAgain)
+{
+    const SYSTEMTIME today = Today();
+    const std::wstring skinPath = Path(L"night00.bmp");
+    WriteBitmap(skinPath, 480, 294, RGB(0, 0, 40));
+    WriteText(Path(L"night00.txt"), Description(kWidgets));
+    AddAllDay(L"Holiday", today);
+    AddTask(L"Pack");
+
+    bool pickerShown = false;
+    const DWORD thread = GetCurrentThreadId();
+    std::thread driver([&] {
+        HWND picker = nullptr;
+        pickerShown = pickertest::WaitFor([&] { return (picker = pickertest::FindDialog(thread, L"Choose Skin")); });
+        if (!pickerShown)
+            return;
+        pickertest::SetName(picker, skinPath);
+        pickertest::ClickButton(picker, IDOK);
+        if (!pickertest::WaitFor([&] { return !IsWindow(picker); }))
+            PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+    });
+    OnCommand(mainWindow, ID_SKIN_FROM_NAND);
+    driver.join();
+    ASSERT_TRUE(pickerShown);
+    EXPECT_EQ(std::wstring(paths->skinBitmapPath), skinPath);
+    EXPECT_EQ(SummaryTexts(), (std::vector<std::wstring>{L" Holiday"}));
+    ASSERT_EQ(taskTotal, 1);
+    EXPECT_EQ(std::wstring(taskSummaries[0].text), L" Pack");
+}
