@@ -1,0 +1,320 @@
+// Speed of the home screen's PIM reading on large stores: the appointment
+// summary (BuildAppointmentSummary) and the to-do summary (ReadTasks without
+// the list), each beside the bare cost of the same library calls (open, seek,
+// read the properties, free) on the same store, so that the ratio shows what
+// the reader itself adds: time-zone conversion, pattern expansion, sorting and
+// formatting.
+//
+// Usage: pim_bench [RECORDS ...]   (default 100 10000 100000)
+// Each store holds RECORDS appointments and RECORDS to-do items, written in one
+// go into a temporary file that only this program reads.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pim_reader.h"
+#include "pim_summary.h"
+#include "pimstore.h"
+#include "state.h"
+#include "store_format.h"
+
+namespace {
+
+// At least this long and this many calls per measurement.
+constexpr double kMeasureSeconds = 1.0;
+constexpr int kMinCalls = 3;
+constexpr int kMaxCalls = 100000;
+
+const DWORD kAppointmentIds[] = {PIM_PROP_SUBJECT, PIM_PROP_START,   PIM_PROP_RECURRING, PIM_PROP_PATTERN,
+                                 PIM_PROP_DURATION, PIM_PROP_ALL_DAY, PIM_PROP_LOCATION};
+const DWORD kTaskIds[] = {PIM_PROP_SUBJECT, PIM_PROP_PRIORITY, PIM_PROP_DONE};
+
+int patternErrors;
+void CountPatternError() { ++patternErrors; }
+
+double Seconds()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct Timing {
+    int calls = 0;
+    double secondsPerCall = 0;
+};
+
+template <typename F>
+Timing Measure(F call)
+{
+    Timing t;
+    const double start = Seconds();
+    double elapsed = 0;
+    while (t.calls < kMinCalls || (elapsed < kMeasureSeconds && t.calls < kMaxCalls)) {
+        call();
+        ++t.calls;
+        elapsed = Seconds() - start;
+    }
+    t.secondsPerCall = elapsed / t.calls;
+    return t;
+}
+
+// --- The stores ------------------------------------------------------------------
+
+pimstore::Date DateOf(const SYSTEMTIME& t)
+{
+    return {t.wYear, t.wMonth, t.wDay};
+}
+
+pimstore::Date AddDays(const pimstore::Date& d, int days)
+{
+    return pimstore::CivilFromDays(pimstore::DaysFromCivil(d.year, d.month, d.day) + days);
+}
+
+// The UTC instant at which the device's clock shows the wall-clock time given
+// (the device's own zone, as the reader converts it back).
+uint64_t UtcOf(const pimstore::Date& d, int hour, int minute, const TIME_ZONE_INFORMATION& zone)
+{
+    SYSTEMTIME local = {};
+    local.wYear = d.year;
+    local.wMonth = d.month;
+    local.wDay = d.day;
+    local.wHour = static_cast<WORD>(hour);
+    local.wMinute = static_cast<WORD>(minute);
+    const uint64_t wall = InstantOf(local);
+    uint64_t utc = wall;
+    for (int i = 0; i < 2; ++i)
+        utc = wall - (LocalFromUtc(utc, zone) - utc);
+    return utc;
+}
+
+std::u16string Text(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+const char* const kSubjects[] = {"Team meeting", "Call with the bank", "Dentist", "Lunch with Anna",
+                                 "Project review", "Gym", "Piano lesson", "Quarterly planning session",
+                                 "Pick up the children", "Flight to Novosibirsk"};
+const char* const kLocations[] = {"Room 4", "Main office, floor 3", "Cafe", "Home", "Conference hall B"};
+const char* const kTasks[] = {"Buy milk", "Pay the electricity bill", "Renew the passport", "Write the report",
+                              "Water the plants", "Call the plumber"};
+
+// A calendar as people keep one, scattered around today: mostly single
+// events, some all-day, a good share of repeating ones (daily, weekly on one
+// to three weekdays, monthly on a day or on the n-th weekday), a few of them
+// with moved or replaced instances. The same mix for the same today.
+pimstore::Content MakeStore(int records, const SYSTEMTIME& now)
+{
+    TIME_ZONE_INFORMATION zone;
+    if (GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
+        zone = TIME_ZONE_INFORMATION{};
+    std::mt19937 random(20240601u + static_cast<unsigned>(records));
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const pimstore::Date today = DateOf(now);
+
+    pimstore::Content content;
+    content.appointments.reserve(records);
+    content.tasks.reserve(records);
+    uint32_t id = 1;
+    for (int i = 0; i < records; ++i) {
+        pimstore::Record r;
+        r.id = id++;
+        const int kind = pick(0, 99);
+        const pimstore::Date day = AddDays(today, pick(-365, 365));
+        const int hour = pick(7, 20), minute = 15 * pick(0, 3);
+        const bool allDay = kind < 8;
+        const bool recurring = kind >= 60;
+        r.properties.push_back(pimstore::TextProperty(PIM_PROP_SUBJECT, Text(kSubjects[pick(0, 9)])));
+        r.properties.push_back(
+            pimstore::FileTimeProperty(PIM_PROP_START, allDay ? UtcOf(day, 0, 0, zone) : UtcOf(day, hour, minute, zone)));
+        r.properties.push_back(pimstore::Int16Property(PIM_PROP_RECURRING, recurring ? 1 : 0));
+        if (recurring) {
+            const pimstore::Date first = AddDays(today, -pick(0, 730));
+            const pimstore::Date last = pick(0, 1) ? pimstore::Date{} : AddDays(first, pick(30, 1100));
+            pimstore::Pattern p;
+            const int rule = pick(0, 9);
+            if (rule < 2)
+                p = pimstore::PatternFromRule(0, 1440, first, last, 0, 0);
+            else if (rule < 7) {
+                uint32_t weekdays = 1u << pick(1, 5);
+                if (pick(0, 1))
+                    weekdays |= 1u << pick(0, 6);
+                p = pimstore::PatternFromRule(1, pick(1, 2), first, last, weekdays, 0);
+            }
+            else if (rule < 9)
+                p = pimstore::PatternFromRule(2, pick(1, 3), first, last, static_cast<uint32_t>(pick(1, 28)), 0);
+            else
+                p = pimstore::PatternFromRule(3, 1, first, last, 1u << pick(0, 6), static_cast<uint32_t>(pick(1, 5)));
+            if (pick(0, 9) == 0) {
+                pimstore::PatternException x;
+                x.replacedDate = AddDays(today, pick(-30, 30));
+                x.newDate = AddDays(x.replacedDate, pick(0, 2));
+                x.newHour = static_cast<uint16_t>(pick(7, 20));
+                x.duration = 45;
+                x.hasSubject = true;
+                x.subject = u"Moved: " + Text(kSubjects[pick(0, 9)]);
+                p.exceptions.push_back(x);
+            }
+            r.properties.push_back(pimstore::BlobProperty(PIM_PROP_PATTERN, pimstore::EncodePattern(p)));
+        }
+        r.properties.push_back(pimstore::Int32Property(PIM_PROP_DURATION, allDay ? 1440 : 15 * pick(1, 8)));
+        r.properties.push_back(pimstore::Int32Property(PIM_PROP_ALL_DAY, allDay ? 1 : 0));
+        if (pick(0, 2) == 0)
+            r.properties.push_back(pimstore::TextProperty(PIM_PROP_LOCATION, Text(kLocations[pick(0, 4)])));
+        content.appointments.push_back(std::move(r));
+    }
+    for (int i = 0; i < records; ++i) {
+        pimstore::Record r;
+        r.id = id++;
+        r.properties.push_back(pimstore::TextProperty(PIM_PROP_SUBJECT, Text(kTasks[pick(0, 5)])));
+        r.properties.push_back(pimstore::Int32Property(PIM_PROP_PRIORITY, pick(0, 3)));
+        r.properties.push_back(pimstore::Int16Property(PIM_PROP_DONE, pick(0, 2) == 0 ? 1 : 0));
+        content.tasks.push_back(std::move(r));
+    }
+    content.nextId = id;
+    return content;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                    done == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// --- The library's own cost ----------------------------------------------------
+
+// Reads every record the reader would read (the record count that the
+// library reports in its 16-bit word), passes times over the database, and
+// frees each buffer. Returns the records read in one pass.
+int ReadOnly(DWORD database, const DWORD* ids, WORD idCount, int passes)
+{
+    HANDLE handle = pim_OpenDatabase(0, database, 0);
+    if (!handle)
+        return 0;
+    BYTE info[12] = {};
+    pim_GetDatabaseInfo(handle, info);
+    const uint16_t count = static_cast<uint16_t>(info[8] | (info[9] << 8));
+    BYTE result1[8], result2[8];
+    int read = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        pim_SeekDatabase(handle, 0, 0, result1, result2);
+        read = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            WORD n = idCount;
+            BYTE* buffer = nullptr;
+            DWORD size = 1024;
+            if (!pim_ReadRecordProps(handle, &n, ids, &buffer, &size))
+                break;
+            LocalFree(buffer);
+            ++read;
+        }
+    }
+    pim_CloseDatabase(handle);
+    return read;
+}
+
+void Report(int records, const char* what, int walked, const Timing& reader, const Timing& library)
+{
+    const double perRecord = walked ? reader.secondsPerCall / walked * 1e6 : 0;
+    std::printf("%9d  %-28s %7d %6d %11.3f %10.3f %14.3f %7.2f\n", records, what, walked, reader.calls,
+                reader.secondsPerCall * 1e3, perRecord, library.secondsPerCall * 1e3,
+                library.secondsPerCall > 0 ? reader.secondsPerCall / library.secondsPerCall : 0.0);
+    std::fflush(stdout);
+}
+
+bool RunStore(int records, const std::wstring& folder)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const double makeStart = Seconds();
+    const std::vector<uint8_t> bytes = pimstore::Encode(MakeStore(records, now));
+    const std::wstring path = folder + L"pimbench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(records) + L".dat";
+    if (!WriteWholeFile(path, bytes)) {
+        std::fprintf(stderr, "pim_bench: cannot write the store file %ls\n", path.c_str());
+        return false;
+    }
+    if (!pimstore_SetPath(path.c_str()) || pimstore_Check() != 1) {
+        std::fprintf(stderr, "pim_bench: the library does not take the store file %ls\n", path.c_str());
+        DeleteFileW(path.c_str());
+        return false;
+    }
+    const double makeSeconds = Seconds() - makeStart;
+
+    int walked = 0;
+    const Timing library = Measure([&] { walked = ReadOnly(PIM_DB_APPOINTMENTS, kAppointmentIds, 7, 1); });
+    const Timing summary = Measure([] { BuildAppointmentSummary(); });
+    Report(records, "appointment summary", walked, summary, library);
+
+    // ReadTasks walks the to-do database once per priority: the library's
+    // cost is taken for the same three passes.
+    const Timing taskLibrary = Measure([&] { walked = ReadOnly(PIM_DB_TASKS, kTaskIds, 3, 3); });
+    const Timing tasks = Measure([] { ReadTasks(false); });
+    Report(records, "to-do summary (3 passes)", walked, tasks, taskLibrary);
+
+    std::printf("%9s  (store of %d + %d records, %.1f MB, written in %.2f s; today %d appointment and %d to-do "
+                "lines)\n",
+                "", records, records, bytes.size() / 1e6, makeSeconds, appointmentTotal, taskTotal);
+    pimstore_SetPath(nullptr);
+    DeleteFileW(path.c_str());
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        wchar_t* end = nullptr;
+        const long n = std::wcstol(argv[i], &end, 10);
+        if (!end || *end || n < 1 || n > 1000000) {
+            std::fprintf(stderr, "usage: pim_bench [RECORDS ...]   (each 1 to 1000000; default 100 10000 100000)\n");
+            return 2;
+        }
+        sizes.push_back(static_cast<int>(n));
+    }
+    if (sizes.empty())
+        sizes = {100, 10000, 100000};
+
+    wchar_t folder[MAX_PATH];
+    if (!GetTempPathW(MAX_PATH, folder)) {
+        std::fprintf(stderr, "pim_bench: no temporary folder\n");
+        return 1;
+    }
+    if (!AllocateShellState()) {
+        std::fprintf(stderr, "pim_bench: out of memory\n");
+        return 1;
+    }
+    pimPatternError = CountPatternError;
+
+    std::printf("PIM reading of the home screen: time per call and per record walked, beside the library's\n"
+                "own open/seek/read/free of the same records (library ms: per call; ratio: reader / library).\n"
+                "The reader walks at most 65535 records of a database: the count that the library reports\n"
+                "in 16 bits.\n\n");
+    std::printf("%9s  %-28s %7s %6s %11s %10s %14s %7s\n", "records", "operation", "walked", "calls", "ms/call",
+                "us/record", "library ms", "ratio");
+    bool ok = true;
+    for (int n : sizes)
+        ok = RunStore(n, folder) && ok;
+    if (patternErrors)
+        std::fprintf(stderr, "pim_bench: %d patterns could not be decoded\n", patternErrors);
+    FreeShellState();
+    return ok && !patternErrors ? 0 : 1;
+}
