@@ -62,6 +62,8 @@ void OnPowerBroadcast(HWND window)
     if (DateStampOf(pimDate) != dateStamp) {
         BuildAppointmentSummary();
         ReadTasks(false);
+        // The widgets show the new day as soon as the screen is back on.
+        InvalidateRect(window, nullptr, FALSE);
     }
     if (pimMode && pimWindow) {
         ShowWindow(pimWindow, SW_HIDE);

@@ -377,12 +377,26 @@ void AddDayInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t duration
                     uint16_t subjectFlags, const wchar_t* location, uint16_t locationFlags, int16_t& instanceIndex,
                     DayInstance* table)
 {
-    if (instanceIndex < 0 || instanceIndex >= kDayInstanceCount)
+    if (instanceIndex < 0 || instanceIndex > kDayInstanceCount)
         instanceIndex = 0;
-    DayInstance& entry = table[instanceIndex];
-    entry.recordId = recordId;
-    entry.startMinutes =
+    const int16_t startMinutes =
         start.wSecond == kAllDaySeconds ? -1 : static_cast<int16_t>(start.wHour * 60 + start.wMinute);
+    int slot = instanceIndex;
+    if (instanceIndex == kDayInstanceCount) {
+        // A full table keeps the day's earliest instances: a new one takes the
+        // place of the latest-starting entry when it starts before it, so the
+        // summary's first lines are the day's first appointments whatever the
+        // database order.
+        slot = 0;
+        for (int i = 1; i < kDayInstanceCount; ++i)
+            if (table[i].startMinutes >= table[slot].startMinutes)
+                slot = i;
+        if (startMinutes >= table[slot].startMinutes)
+            return;
+    }
+    DayInstance& entry = table[slot];
+    entry.recordId = recordId;
+    entry.startMinutes = startMinutes;
     entry.hour = static_cast<int16_t>(start.wHour);
     entry.minute = static_cast<int16_t>(start.wMinute);
     entry.duration = duration;
@@ -399,7 +413,8 @@ void AddDayInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t duration
         AppendText(entry.location, Count(entry.location), cut);
         AppendText(entry.location, Count(entry.location), L"]");
     }
-    instanceIndex = static_cast<int16_t>((instanceIndex + 1) % kDayInstanceCount);
+    if (slot == instanceIndex)
+        ++instanceIndex;
 }
 
 void CollectDayInstancesInZone(const SYSTEMTIME& day, const TIME_ZONE_INFORMATION& zone, DayInstanceSink sink,

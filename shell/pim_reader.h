@@ -37,7 +37,9 @@ void CollectDayInstances(const SYSTEMTIME& day, DayInstanceSink sink, DayInstanc
 void CollectDayInstancesInZone(const SYSTEMTIME& day, const TIME_ZONE_INFORMATION& zone, DayInstanceSink sink,
                                DayInstance* table, int16_t& instanceIndex);
 
-// The sink that stores instances in the table; the index advances modulo 20.
+// The sink that stores instances in the table and counts them in
+// instanceIndex. Once the table's 20 entries are in use, it keeps the 20
+// earliest-starting instances (all-day ones first) and the count stays 20.
 void AddDayInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t duration, const wchar_t* subject,
                     uint16_t subjectFlags, const wchar_t* location, uint16_t locationFlags, int16_t& instanceIndex,
                     DayInstance* table);

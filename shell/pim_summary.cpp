@@ -62,8 +62,8 @@ int16_t CollectSortedInstances(const SYSTEMTIME& day, DayInstance* table, int16_
         order[i] = i;
     int16_t instanceIndex = 0;
     CollectDayInstances(day, AddDayInstance, table, instanceIndex);
-    // More than 20 instances wrap the index around: it is still the count of
-    // entries that the sort and the lines take.
+    // The index is the count of entries in use (20 at most: a full table
+    // keeps the day's earliest instances).
     if (instanceIndex < 0 || instanceIndex > kDayInstanceCount)
         instanceIndex = 0;
     SortByStart(table, order, instanceIndex);

@@ -282,7 +282,7 @@ TEST(PimTime, WindowOfTheDayOpensTenMinutesBeforeMidnight)
     EXPECT_FALSE(w.Contains(Instant(2026, 12, 23)));
 }
 
-TEST(PimInstances, AddDayInstanceCutsTextsAndWrapsAfterTwenty)
+TEST(PimInstances, AddDayInstanceCutsTextsAndKeepsTheTwentyEarliest)
 {
     DayInstance table[kDayInstanceCount];
     memset(table, 0, sizeof(table));
@@ -309,12 +309,24 @@ TEST(PimInstances, AddDayInstanceCutsTextsAndWrapsAfterTwenty)
     AddDayInstance(9, at, 0, L"x", 0, L"Hall", PIM_PROP_NOT_FOUND, index, table);
     EXPECT_STREQ(table[2].location, L"");
 
-    for (int i = 3; i < 21; ++i)
+    for (int i = 3; i < 20; ++i)
         AddDayInstance(100 + i, at, 0, L"more", 0, L"", 0, index, table);
-    // The 21st instance took the first entry's place.
-    EXPECT_EQ(index, 1);
-    EXPECT_EQ(table[0].recordId, 120u);
-    EXPECT_EQ(table[19].recordId, 119u);
+    EXPECT_EQ(index, 20);
+    // The table is full: a later start is dropped, an earlier one takes the
+    // place of the last of the latest-starting entries, and the count stays.
+    SYSTEMTIME later = Local(2026, 12, 22, 18, 0);
+    AddDayInstance(200, later, 0, L"evening", 0, L"", 0, index, table);
+    EXPECT_EQ(index, 20);
+    SYSTEMTIME earlier = Local(2026, 12, 22, 8, 0);
+    AddDayInstance(201, earlier, 0, L"morning", 0, L"", 0, index, table);
+    EXPECT_EQ(index, 20);
+    EXPECT_EQ(table[19].recordId, 201u);
+    EXPECT_EQ(table[19].startMinutes, 8 * 60);
+    AddDayInstance(202, allDay, 0, L"holiday", 0, L"", 0, index, table);
+    EXPECT_EQ(table[18].recordId, 202u);
+    EXPECT_EQ(table[1].recordId, 8u) << "the all-day entry stays";
+    for (const DayInstance& entry : table)
+        EXPECT_NE(entry.recordId, 200u);
 }
 
 // --- The reader over a store ----------------------------------------------------

@@ -338,7 +338,9 @@ TEST_F(SummaryWidgets, PowerEventReadsTheListsAgainOnlyOnANewDay)
 
     // The summary was built on another day: both lists are read again.
     dateStamp = static_cast<uint16_t>(today.wMonth * 12 + today.wDay - 1);
+    ValidateRect(mainWindow, nullptr);
     SendMessageW(mainWindow, WM_POWERBROADCAST, 0, 0);
+    EXPECT_TRUE(GetUpdateRect(mainWindow, nullptr, FALSE)) << "the widgets are drawn again";
     EXPECT_EQ(SummaryTexts(), (std::vector<std::wstring>{L" 9:15a-9:30a \n     Standup"}));
     ASSERT_EQ(taskTotal, 1);
     EXPECT_EQ(std::wstring(taskSummaries[0].text), L" Water plants");
