@@ -7,8 +7,10 @@
 // "\01" ... (value "File"; the home screen by default) through the device
 // shell library, and then stays running without a visible window. A press on
 // one of the eight hard icons arrives as WM_COSHELL_HARDICON (wParam = icon
-// 0..7) and starts the program under "SOFTWARE\Casio\COShell\HardIcon\0n";
-// WM_COSHELL_STARTUP starts the start-up programs again.
+// 0..7) and starts the program under "SOFTWARE\Casio\COShell\HardIcon\0n"; a
+// press on the menu button arrives as WM_COSHELL_MENUBUTTON and starts the one
+// under "SOFTWARE\Casio\COShell\MainMenu"; WM_COSHELL_STARTUP starts the
+// start-up programs again.
 #include <windows.h>
 
 #include <cwchar>
@@ -77,6 +79,9 @@ LRESULT CALLBACK ShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_COSHELL_HARDICON:
         OnHardIcon(window, wParam);
+        return 0;
+    case WM_COSHELL_MENUBUTTON:
+        StartRegistered(window, L"SOFTWARE\\Casio\\COShell\\MainMenu");
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -12,3 +12,7 @@ constexpr UINT WM_COSHELL_HARDICON = WM_APP + 1;
 // Starts the start-up programs again (what a second coshell.exe asks of the
 // running one before it ends).
 constexpr UINT WM_COSHELL_STARTUP = WM_APP + 2;
+
+// A press on the menu button: the device shell starts the program of
+// HKEY_LOCAL_MACHINE "SOFTWARE\Casio\COShell\MainMenu" (value "File").
+constexpr UINT WM_COSHELL_MENUBUTTON = WM_APP + 3;

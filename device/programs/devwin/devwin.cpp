@@ -14,12 +14,18 @@
 //   devwin workarea              "left top right bottom" of the screen's work area
 //   devwin shell                 exit 0 when the device shell (coshell.exe) runs, else 1
 //   devwin icons PATH            how many icons the program or library at PATH holds
+//   devwin items TITLE           the rows of every list view and the tabs of every tab
+//                                control of the first window with this title: rect
+//                                (screen), class, index, "selected" or "-", and text (a
+//                                list view row: its first two columns), one a line
 //   devwin hardicon N            presses hard icon N (0..7) of the device shell
+//   devwin menubutton            presses the device shell's menu button
 //   devwin command TITLE ID      sends menu command ID to the first window with this title
 //                                and returns once the window has carried it out
 //
 // Titles are compared exactly. Exit status 2 means a usage error.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cwchar>
@@ -176,6 +182,135 @@ std::wstring OneLine(const std::wstring& text)
     return line;
 }
 
+// A block of memory inside another process, for the messages whose
+// parameters point at a structure: the control fills it in its own process.
+class RemoteBlock {
+public:
+    RemoteBlock(DWORD process, SIZE_T size) : size_(size)
+    {
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+        if (process_)
+            base_ = static_cast<BYTE*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~RemoteBlock()
+    {
+        if (base_)
+            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        if (process_)
+            CloseHandle(process_);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    bool ok() const { return base_ != nullptr; }
+    BYTE* at(SIZE_T offset) const { return base_ + offset; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T bytes) const
+    {
+        return offset + bytes <= size_ && WriteProcessMemory(process_, base_ + offset, data, bytes, nullptr);
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T bytes) const
+    {
+        return offset + bytes <= size_ && ReadProcessMemory(process_, base_ + offset, data, bytes, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    BYTE* base_ = nullptr;
+    SIZE_T size_;
+};
+
+constexpr int kItemTextChars = 260;
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
+        return 0;
+    return static_cast<LRESULT>(result);
+}
+
+// The rectangle (screen) of a row or tab that the control reports in its
+// client coordinates into the block at offset 0.
+std::wstring RemoteRectText(HWND control, const RemoteBlock& block)
+{
+    RECT rect = {};
+    block.Read(0, &rect, sizeof(rect));
+    MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return RectText(rect);
+}
+
+std::wstring ListViewText(HWND control, const RemoteBlock& block, int row, int column)
+{
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.cchTextMax = kItemTextChars;
+    item.pszText = reinterpret_cast<wchar_t*>(block.at(sizeof(LVITEMW)));
+    wchar_t text[kItemTextChars] = {};
+    if (!block.Write(0, &item, sizeof(item)) || !block.Write(sizeof(LVITEMW), text, sizeof(wchar_t)))
+        return L"";
+    Send(control, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(block.at(0)));
+    block.Read(sizeof(LVITEMW), text, sizeof(text));
+    text[kItemTextChars - 1] = 0;
+    return text;
+}
+
+void WriteListViewRows(HWND control, DWORD process)
+{
+    RemoteBlock block(process, sizeof(LVITEMW) + kItemTextChars * sizeof(wchar_t));
+    if (!block.ok())
+        return;
+    const int rows = static_cast<int>(Send(control, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        RECT bounds = {};
+        bounds.left = LVIR_BOUNDS;
+        block.Write(0, &bounds, sizeof(bounds));
+        Send(control, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(block.at(0)));
+        const std::wstring rect = RemoteRectText(control, block);
+        const bool selected = Send(control, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
+        Write(rect + L"\tSysListView32\t" + std::to_wstring(row) + L"\t" + (selected ? L"selected" : L"-") + L"\t" +
+              OneLine(ListViewText(control, block, row, 0)) + L"\t" +
+              OneLine(ListViewText(control, block, row, 1)) + L"\n");
+    }
+}
+
+void WriteTabs(HWND control, DWORD process)
+{
+    RemoteBlock block(process, sizeof(TCITEMW) + kItemTextChars * sizeof(wchar_t));
+    if (!block.ok())
+        return;
+    const int tabs = static_cast<int>(Send(control, TCM_GETITEMCOUNT, 0, 0));
+    const int current = static_cast<int>(Send(control, TCM_GETCURSEL, 0, 0));
+    for (int tab = 0; tab < tabs; ++tab) {
+        Send(control, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(block.at(0)));
+        const std::wstring rect = RemoteRectText(control, block);
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.cchTextMax = kItemTextChars;
+        item.pszText = reinterpret_cast<wchar_t*>(block.at(sizeof(TCITEMW)));
+        wchar_t text[kItemTextChars] = {};
+        block.Write(0, &item, sizeof(item));
+        block.Write(sizeof(TCITEMW), text, sizeof(wchar_t));
+        Send(control, TCM_GETITEMW, tab, reinterpret_cast<LPARAM>(block.at(0)));
+        block.Read(sizeof(TCITEMW), text, sizeof(text));
+        text[kItemTextChars - 1] = 0;
+        Write(rect + L"\tSysTabControl32\t" + std::to_wstring(tab) + L"\t" + (tab == current ? L"selected" : L"-") +
+              L"\t" + OneLine(text) + L"\n");
+    }
+}
+
+int Items(HWND window)
+{
+    std::vector<WindowInfo> children;
+    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+    for (const WindowInfo& child : children) {
+        if (child.className == L"SysListView32")
+            WriteListViewRows(child.handle, child.process);
+        else if (child.className == L"SysTabControl32")
+            WriteTabs(child.handle, child.process);
+    }
+    return 0;
+}
+
 int List()
 {
     for (const WindowInfo& info : TopLevelWindows()) {
@@ -190,7 +325,8 @@ int List()
 int Usage()
 {
     WriteError(L"usage: devwin list | count TITLE | wait TITLE SECONDS | gone TITLE SECONDS |"
-               L" rect TITLE | children TITLE | front TITLE | close TITLE | workarea | shell | icons PATH | hardicon N |"
+               L" rect TITLE | children TITLE | items TITLE | front TITLE | close TITLE | workarea | shell | icons PATH |"
+               L" hardicon N | menubutton |"
                L" command TITLE ID\n");
     return 2;
 }
@@ -221,6 +357,14 @@ int Run(int argc, wchar_t** argv)
             return 1;
         }
         return PostMessageW(shell, WM_COSHELL_HARDICON, n[0] - L'0', 0) ? 0 : 1;
+    }
+    if (command == L"menubutton" && argc == 2) {
+        HWND shell = FindWindowExW(HWND_MESSAGE, nullptr, kCoshellWindowClass, nullptr);
+        if (!shell) {
+            WriteError(L"devwin: the device shell (coshell.exe) is not running\n");
+            return 1;
+        }
+        return PostMessageW(shell, WM_COSHELL_MENUBUTTON, 0, 0) ? 0 : 1;
     }
     if (argc < 3)
         return Usage();
@@ -275,6 +419,11 @@ int Run(int argc, wchar_t** argv)
         for (const WindowInfo& child : children)
             Write(RectText(child.rect) + L"\t" + child.className + L"\t" + OneLine(child.title) + L"\n");
         return 0;
+    }
+    if (command == L"items") {
+        if (found.empty())
+            return 1;
+        return Items(found.front().handle);
     }
     if (command == L"front") {
         if (found.empty())
