@@ -1,0 +1,328 @@
+// velkpim as velk runs it: on a store file in a folder of the test's own, with
+// the device's zone in TZ. What it prints, its exit status, and the store it
+// leaves (read back through the store format).
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host_test_support.h"
+
+using namespace pimtest;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Velkpim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/velkpim-test-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        store_ = folder_ + "/pimstore.dat";
+    }
+    void TearDown() override
+    {
+        for (const std::string& name : Files())
+            unlink((folder_ + "/" + name).c_str());
+        rmdir(folder_.c_str());
+    }
+
+    // Runs velkpim COMMAND STORE ARGS... in the device zone Moscow.
+    Outcome Velk(const std::string& command, const std::vector<std::string>& args, const std::string& store = "")
+    {
+        std::vector<std::string> argv = {VELKPIM_PROGRAM, command, store.empty() ? store_ : store};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string out = folder_ + "/.out", err = folder_ + "/.err";
+        Outcome run;
+        const pid_t child = fork();
+        if (child == 0) {
+            freopen(out.c_str(), "w", stdout);
+            freopen(err.c_str(), "w", stderr);
+            setenv("TZ", "Europe/Moscow", 1);
+            std::vector<char*> pointers;
+            for (std::string& a : argv)
+                pointers.push_back(&a[0]);
+            pointers.push_back(nullptr);
+            execv(pointers[0], pointers.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadText(out);
+        run.err = ReadText(err);
+        unlink(out.c_str());
+        unlink(err.c_str());
+        return run;
+    }
+
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(folder_.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    names.push_back(name);
+            }
+            closedir(dir);
+        }
+        return names;
+    }
+
+    std::vector<uint8_t> StoreBytes() const
+    {
+        std::ifstream file(store_, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    void WriteStore(const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream file(store_, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    StoredContent Content() const { return ReadStore(StoreBytes()); }
+
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+
+    std::string folder_;
+    std::string store_;
+};
+
+const std::string kFixtures = VELK_ICS_FIXTURES;
+
+TEST_F(Velkpim, ImportSaysWhatItImportedAndRefused)
+{
+    const Outcome partly = Velk("import", {kFixtures + "/mixed.ics"});
+    EXPECT_EQ(partly.status, 1);
+    EXPECT_EQ(partly.out, "1 appointment, 1 to-do imported, 1 refused\n");
+    EXPECT_NE(partly.err.find("refused \"Medicine\" (UID hourly@test): it repeats by the hour"), std::string::npos)
+        << partly.err;
+    StoredContent stored = Content();
+    ASSERT_EQ(stored.appointments.size(), 1u);
+    EXPECT_EQ(stored.appointments[0].subject, std::u16string(u"Dentist"));
+    EXPECT_EQ(stored.appointments[0].start, Utc(2030, 6, 12, 7, 15));
+    ASSERT_EQ(stored.tasks.size(), 1u);
+
+    // A second import adds to what is there, with new record ids.
+    const Outcome whole = Velk("import", {kFixtures + "/todos.ics"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, "0 appointments, 9 to-dos imported, 0 refused\n");
+    stored = Content();
+    EXPECT_EQ(stored.appointments.size(), 1u);
+    ASSERT_EQ(stored.tasks.size(), 10u);
+    EXPECT_EQ(stored.tasks[0].subject, std::u16string(u"Buy milk"));
+    for (size_t i = 1; i < stored.tasks.size(); ++i)
+        EXPECT_GT(stored.tasks[i].id, stored.tasks[i - 1].id);
+    EXPECT_GT(stored.tasks[0].id, stored.appointments[0].id);
+    // Nothing but the store is left in its folder.
+    EXPECT_EQ(Files(), std::vector<std::string>{"pimstore.dat"});
+}
+
+TEST_F(Velkpim, ListShowsRecordsInWords)
+{
+    ASSERT_EQ(Velk("import", {kFixtures + "/exceptions.ics"}).status, 0);
+    ASSERT_EQ(Velk("import", {kFixtures + "/mixed.ics"}).status, 1);
+    const Outcome list = Velk("list", {});
+    EXPECT_EQ(list.status, 0);
+    for (const char* line : {"Appointments (times in Europe/Moscow):",
+                             "  2025-01-06 Mon 07:00  30 min  \"run\" at \"Park\"",
+                             "      every day, from 2025-01-06",
+                             "      2025-01-08: not held",
+                             "      2025-01-09: moved to 2025-01-10 08:15  45 min  \"late run\" (no location)",
+                             "  2030-06-12 Wed 10:15  45 min  \"Dentist\" at \"Clinic\"",
+                             "To-do items:",
+                             "  [ ] high  \"Buy milk\"",
+                             "2 appointments, 1 to-do item"}) {
+        EXPECT_NE(list.out.find(std::string(line) + "\n"), std::string::npos) << line << "\nin:\n" << list.out;
+    }
+    EXPECT_EQ(Velk("list", {}, folder_ + "/none.dat").out, "The device's calendar is empty (it has no store yet).\n");
+}
+
+TEST_F(Velkpim, DamagedStoreIsReportedOnceAndKept)
+{
+    const std::vector<uint8_t> garbage(200, 0x42);
+    WriteStore(garbage);
+    const Outcome import = Velk("import", {kFixtures + "/todos.ics"});
+    EXPECT_EQ(import.status, 1);
+    EXPECT_EQ(Count(import.err, "damaged"), 1u) << import.err;
+    EXPECT_NE(import.err.find("./velk pim clear"), std::string::npos);
+    EXPECT_EQ(import.out, "");
+    EXPECT_EQ(StoreBytes(), garbage);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"Call", "2030-01-01", "10:00", "5"}, std::vector<std::string>{"--todo", "x"}}) {
+        const Outcome add = Velk("add", args);
+        EXPECT_EQ(add.status, 1);
+        EXPECT_EQ(Count(add.err, "damaged"), 1u) << add.err;
+    }
+    const Outcome list = Velk("list", {});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(Count(list.err, "damaged"), 1u) << list.err;
+    EXPECT_EQ(StoreBytes(), garbage);
+    EXPECT_EQ(Files(), std::vector<std::string>{"pimstore.dat"});
+
+    // Only a whole clear replaces it.
+    EXPECT_EQ(Velk("clear", {"todos"}).status, 1);
+    EXPECT_EQ(StoreBytes(), garbage);
+    const Outcome clear = Velk("clear", {});
+    EXPECT_EQ(clear.status, 0) << clear.err;
+    const StoredContent empty = Content();
+    EXPECT_TRUE(empty.appointments.empty());
+    EXPECT_TRUE(empty.tasks.empty());
+}
+
+TEST_F(Velkpim, FailedWriteLeavesNothing)
+{
+    const std::string missing = folder_ + "/no such folder/pimstore.dat";
+    const Outcome import = Velk("import", {kFixtures + "/todos.ics"}, missing);
+    EXPECT_EQ(import.status, 1);
+    EXPECT_NE(import.err.find("could not write"), std::string::npos) << import.err;
+    EXPECT_NE(import.err.find("unchanged"), std::string::npos) << import.err;
+    EXPECT_TRUE(Files().empty());
+
+    const Outcome noFile = Velk("import", {kFixtures + "/none.ics"});
+    EXPECT_EQ(noFile.status, 1);
+    EXPECT_NE(noFile.err.find("cannot read"), std::string::npos) << noFile.err;
+    const std::string text = folder_ + "/notes.ics";
+    std::ofstream(text) << "just some notes\n";
+    const Outcome notCalendar = Velk("import", {text});
+    EXPECT_EQ(notCalendar.status, 1);
+    EXPECT_NE(notCalendar.err.find("is not an iCalendar file"), std::string::npos) << notCalendar.err;
+    unlink(text.c_str());
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(Velkpim, AddAppointmentsAndTodos)
+{
+    struct {
+        std::vector<std::string> args;
+        const char* printed;
+    } const adds[] = {
+        {{"Dentist", "2030-06-12", "10:15", "45", "--location", "Clinic"},
+         "added  2030-06-12 Wed 10:15  45 min  \"Dentist\" at \"Clinic\"\n"},
+        {{"Gym", "2030-06-13", "07:30", "60", "--weekly"},
+         "added  2030-06-13 Thu 07:30  60 min  \"Gym\"\n      every week on Thu, from 2030-06-13\n"},
+        {{"Holiday", "2030-08-01", "--all-day"}, "added  2030-08-01 Thu all day  \"Holiday\"\n"},
+        {{"Vitamins", "2030-06-12", "00:00", "1", "--daily"},
+         "added  2030-06-12 Wed 00:00  1 min  \"Vitamins\"\n      every day, from 2030-06-12\n"},
+        {{"--todo", "Buy milk", "--priority", "high"}, "added  [ ] high  \"Buy milk\"\n"},
+        {{"--todo", "Taxes", "--done", "--priority", "low"}, "added  [x] low  \"Taxes\"\n"},
+        {{"--todo", "Read"}, "added  [ ] normal  \"Read\"\n"},
+    };
+    for (const auto& add : adds) {
+        const Outcome run = Velk("add", add.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, add.printed);
+    }
+    const StoredContent stored = Content();
+    ASSERT_EQ(stored.appointments.size(), 4u);
+    EXPECT_EQ(stored.appointments[0].start, Utc(2030, 6, 12, 7, 15));
+    EXPECT_EQ(stored.appointments[0].duration, 45);
+    EXPECT_EQ(stored.appointments[0].location, std::u16string(u"Clinic"));
+    ASSERT_TRUE(stored.appointments[1].pattern.has_value());
+    EXPECT_EQ(stored.appointments[1].pattern->type, 1);
+    EXPECT_EQ(stored.appointments[1].pattern->maskOrDay, 1u << 4);
+    EXPECT_EQ(stored.appointments[1].pattern->rangeLast, pimstore::kNoEnd);
+    EXPECT_EQ(stored.appointments[2].allDay, 1);
+    EXPECT_EQ(stored.appointments[2].start, Utc(2030, 7, 31, 21, 0));
+    EXPECT_EQ(stored.appointments[2].duration, 1440);
+    ASSERT_TRUE(stored.appointments[3].pattern.has_value());
+    EXPECT_EQ(stored.appointments[3].pattern->type, 0);
+    EXPECT_EQ(stored.appointments[3].pattern->interval, 1440);
+    ASSERT_EQ(stored.tasks.size(), 3u);
+    EXPECT_EQ(stored.tasks[0].priority, 0);
+    EXPECT_EQ(stored.tasks[1].priority, 2);
+    EXPECT_EQ(stored.tasks[1].done, 1);
+    EXPECT_EQ(stored.tasks[2].priority, 1);
+}
+
+TEST_F(Velkpim, AddRefusesWhatItCannotRead)
+{
+    struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } const cases[] = {
+        {{"Call", "2030-02-30", "10:00", "5"}, 2, "not a date"},
+        {{"Call", "30-02-2030", "10:00", "5"}, 2, "not a date"},
+        {{"Call", "2030-02-10", "24:00", "5"}, 2, "not a time of day"},
+        {{"Call", "2030-02-10", "9:00", "5"}, 2, "not a time of day"},
+        {{"Call", "2030-02-10", "09:00", "ten"}, 2, "not a length in minutes"},
+        {{"Call", "2030-02-10", "09:00", "40000"}, 2, "not a length in minutes"},
+        {{"Call", "2030-02-10", "09:00"}, 2, "an appointment takes"},
+        {{"Call", "2030-02-10", "09:00", "5", "--all-day"}, 2, "takes no time"},
+        {{"Call", "2030-02-10", "09:00", "5", "--daily", "--weekly"}, 2, "choose one"},
+        {{"Call", "2030-02-10", "09:00", "5", "--monthly"}, 2, "unknown option --monthly"},
+        {{"Call", "2030-02-10", "09:00", "5", "--location"}, 2, "--location needs"},
+        {{"--todo", "Milk", "--priority", "urgent"}, 2, "unknown priority"},
+        {{"--todo"}, 2, "one SUBJECT"},
+        {{"--todo", "Milk", "Bread"}, 2, "one SUBJECT"},
+        {{"Night shift", "2030-02-10", "00:00", "480", "--weekly"}, 1, "midnight"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        const Outcome run = Velk("add", c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(Count(run.err, "\n"), 2u) << run.err;
+        EXPECT_TRUE(Files().empty());
+    }
+}
+
+TEST_F(Velkpim, DemoOnlyIntoADeviceWithoutCalendar)
+{
+    const Outcome first = Velk("demo", {VELK_DEMO_CALENDAR});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(" imported, 0 refused"), std::string::npos) << first.out;
+    ASSERT_EQ(Velk("add", {"--todo", "Mine"}).status, 0);
+    const std::vector<uint8_t> before = StoreBytes();
+    const Outcome again = Velk("demo", {VELK_DEMO_CALENDAR});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("already has a calendar"), std::string::npos) << again.out;
+    EXPECT_EQ(StoreBytes(), before);
+    // An emptied calendar stays empty too.
+    ASSERT_EQ(Velk("clear", {}).status, 0);
+    const std::vector<uint8_t> empty = StoreBytes();
+    EXPECT_EQ(Velk("demo", {VELK_DEMO_CALENDAR}).status, 0);
+    EXPECT_EQ(StoreBytes(), empty);
+}
+
+TEST_F(Velkpim, ClearEitherHalf)
+{
+    ASSERT_EQ(Velk("import", {kFixtures + "/mixed.ics"}).status, 1);
+    const Outcome appointments = Velk("clear", {"appointments"});
+    EXPECT_EQ(appointments.status, 0);
+    StoredContent stored = Content();
+    EXPECT_TRUE(stored.appointments.empty());
+    EXPECT_EQ(stored.tasks.size(), 1u);
+    ASSERT_EQ(Velk("import", {kFixtures + "/mixed.ics"}).status, 1);
+    EXPECT_EQ(Velk("clear", {"todos"}).status, 0);
+    stored = Content();
+    EXPECT_EQ(stored.appointments.size(), 1u);
+    EXPECT_TRUE(stored.tasks.empty());
+    const Outcome wrong = Velk("clear", {"everything"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("clear what?"), std::string::npos);
+}
+
+}  // namespace

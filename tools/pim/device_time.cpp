@@ -1,0 +1,244 @@
+#include "device_time.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace pimtool {
+
+namespace {
+
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t kFileTimeEpochSeconds = 11644473600LL;
+constexpr int64_t kUnitsPerSecond = 10000000LL;
+constexpr int64_t kUnitsPerMinute = 60 * kUnitsPerSecond;
+
+bool LeapByFours(int year) { return year % 4 == 0; }
+
+int MonthLength(int month, int year)
+{
+    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && LeapByFours(year) ? 29 : lengths[month - 1];
+}
+
+// Seconds since 1970 of wall-clock fields read as UTC.
+int64_t SecondsOf(const pimstore::Date& date, int hour, int minute, int second)
+{
+    return static_cast<int64_t>(pimstore::DaysFromCivil(date.year, date.month, date.day)) * 86400 + hour * 3600 +
+           minute * 60 + second;
+}
+
+WallTime WallOf(int64_t seconds)
+{
+    int64_t days = seconds / 86400;
+    int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        days -= 1;
+    }
+    WallTime time;
+    time.date = pimstore::CivilFromDays(static_cast<int>(days));
+    time.hour = static_cast<int>(rest / 3600);
+    time.minute = static_cast<int>(rest / 60 % 60);
+    time.second = static_cast<int>(rest % 60);
+    return time;
+}
+
+// The reader's instant of a transition in a year (FILETIME units of the wall
+// clock), 0 for none. Its weekday formula and its leap years (every fourth)
+// are the reader's own.
+int64_t TransitionInstant(const ZoneRule::Transition& rule, int year)
+{
+    if (rule.month < 1 || rule.month > 12)
+        return 0;
+    static const int offsets[12] = {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5};
+    const int quarter = year - 1921 >= 0 ? (year - 1921) / 4 : -((1921 - year + 3) / 4);
+    int firstWeekday = (year - 1915 + quarter + offsets[rule.month - 1] + (LeapByFours(year) && rule.month > 2)) % 7;
+    if (firstWeekday < 0)
+        firstWeekday += 7;
+    int first = rule.weekday - firstWeekday + 1;
+    if (first < 1)
+        first += 7;
+    int day = first + (rule.week - 1) * 7;
+    if (day > MonthLength(rule.month, year))
+        day -= 7;
+    const pimstore::Date date{static_cast<uint16_t>(year), static_cast<uint16_t>(rule.month),
+                              static_cast<uint16_t>(day)};
+    return (SecondsOf(date, rule.hour, rule.minute, 0) + kFileTimeEpochSeconds) * kUnitsPerSecond;
+}
+
+// The reader's local instant of a UTC instant (FILETIME units both).
+int64_t ReaderLocalFromUtc(int64_t utc, const ZoneRule& zone)
+{
+    const int64_t local = utc - zone.bias * kUnitsPerMinute;
+    const uint16_t year = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint64_t>(utc) >> 32) / 73476 + 1601);
+    const int64_t standard = TransitionInstant(zone.standard, year);
+    if (standard == 0)
+        return local;
+    const int64_t daylight = TransitionInstant(zone.daylight, year);
+    int bias;
+    if (daylight < standard)
+        bias = local < daylight || local >= standard ? zone.standardBias : zone.daylightBias;
+    else
+        bias = local < standard || local >= daylight ? zone.daylightBias : zone.standardBias;
+    return local - bias * kUnitsPerMinute;
+}
+
+struct ClockChange {
+    int64_t at;      // unix seconds, the first second of the new offset
+    long before;     // UTC offsets in seconds
+    long after;
+    bool toDaylight;
+};
+
+long OffsetAt(int64_t t, bool* daylight)
+{
+    const std::time_t when = static_cast<std::time_t>(t);
+    std::tm fields = {};
+    localtime_r(&when, &fields);
+    if (daylight)
+        *daylight = fields.tm_isdst > 0;
+    return fields.tm_gmtoff;
+}
+
+ZoneRule::Transition TransitionAt(int64_t localSeconds)
+{
+    const WallTime wall = WallOf(localSeconds);
+    ZoneRule::Transition t;
+    t.month = wall.date.month;
+    t.weekday = pimstore::Weekday(wall.date);
+    t.week = wall.date.day + 7 > MonthLength(wall.date.month, wall.date.year) ? 5 : (wall.date.day - 1) / 7 + 1;
+    t.hour = wall.hour;
+    t.minute = wall.minute;
+    return t;
+}
+
+ZoneRule RuleOfYear(int year)
+{
+    const int64_t begin = SecondsOf(pimstore::Date{static_cast<uint16_t>(year), 1, 1}, 0, 0, 0);
+    const int64_t end = SecondsOf(pimstore::Date{static_cast<uint16_t>(year + 1), 1, 1}, 0, 0, 0);
+    std::vector<ClockChange> changes;
+    long offset = OffsetAt(begin, nullptr);
+    for (int64_t t = begin + 3600; t <= end; t += 3600) {
+        bool daylight = false;
+        const long now = OffsetAt(t, &daylight);
+        if (now == offset)
+            continue;
+        int64_t low = t - 3600, high = t;  // the change lies in (low, high]
+        while (high - low > 1) {
+            const int64_t middle = low + (high - low) / 2;
+            (OffsetAt(middle, nullptr) == offset ? low : high) = middle;
+        }
+        changes.push_back(ClockChange{high, offset, now, daylight});
+        offset = now;
+    }
+    ZoneRule rule;
+    const ClockChange* into = nullptr;
+    const ClockChange* back = nullptr;
+    for (const ClockChange& c : changes)
+        (c.toDaylight ? into : back) = &c;
+    if (changes.size() != 2 || !into || !back || into->before != back->after || into->after != back->before) {
+        // No daylight saving this year (or a zone that changed its offset for
+        // good): the offset that the year ends with.
+        rule.bias = static_cast<int>(-offset / 60);
+        return rule;
+    }
+    rule.bias = static_cast<int>(-into->before / 60);
+    rule.daylightBias = static_cast<int>(-(into->after - into->before) / 60);
+    rule.daylight = TransitionAt(into->at + into->before);
+    rule.standard = TransitionAt(back->at + back->before);
+    return rule;
+}
+
+}  // namespace
+
+ZoneRule DeviceZoneRule()
+{
+    // Derived once per zone: the tests change TZ between cases.
+    static std::string zoneOfRule = "\x01";
+    static ZoneRule rule;
+    const char* tz = std::getenv("TZ");
+    const std::string zone = tz ? tz : "";
+    if (zone != zoneOfRule) {
+        tzset();
+        const std::time_t now = std::time(nullptr);
+        std::tm fields = {};
+        localtime_r(&now, &fields);
+        rule = RuleOfYear(fields.tm_year + 1900);
+        zoneOfRule = zone;
+    }
+    return rule;
+}
+
+int64_t UtcFromDeviceTime(const WallTime& time)
+{
+    const ZoneRule zone = DeviceZoneRule();
+    const int64_t wall = SecondsOf(time.date, time.hour, time.minute, time.second);
+    int64_t chosen = wall + (zone.bias + zone.standardBias) * 60;
+    bool found = false;
+    for (int bias : {zone.daylightBias, zone.standardBias}) {
+        const int64_t candidate = wall + (zone.bias + bias) * 60;
+        const int64_t local = ReaderLocalFromUtc((candidate + kFileTimeEpochSeconds) * kUnitsPerSecond, zone);
+        if (local / kUnitsPerSecond - kFileTimeEpochSeconds == wall && (!found || candidate < chosen)) {
+            chosen = candidate;
+            found = true;
+        }
+    }
+    return chosen;
+}
+
+WallTime DeviceTimeFromUtc(int64_t unixSeconds)
+{
+    const int64_t local =
+        ReaderLocalFromUtc((unixSeconds + kFileTimeEpochSeconds) * kUnitsPerSecond, DeviceZoneRule());
+    return WallOf(local / kUnitsPerSecond - kFileTimeEpochSeconds);
+}
+
+bool FileTimeFromUnix(int64_t unixSeconds, uint64_t* fileTime)
+{
+    if (unixSeconds < -kFileTimeEpochSeconds)
+        return false;
+    *fileTime = static_cast<uint64_t>(unixSeconds + kFileTimeEpochSeconds) * kUnitsPerSecond;
+    return true;
+}
+
+int64_t UnixFromFileTime(uint64_t fileTime)
+{
+    return static_cast<int64_t>(fileTime / kUnitsPerSecond) - kFileTimeEpochSeconds;
+}
+
+std::string DeviceZoneName()
+{
+    const char* zone = std::getenv("TZ");
+    if (!zone || !*zone)
+        return "the host's local time";
+    return *zone == ':' ? zone + 1 : zone;
+}
+
+int DaysBetween(const pimstore::Date& a, const pimstore::Date& b)
+{
+    return pimstore::DaysFromCivil(b.year, b.month, b.day) - pimstore::DaysFromCivil(a.year, a.month, a.day);
+}
+
+pimstore::Date AddDays(const pimstore::Date& date, int days)
+{
+    return pimstore::CivilFromDays(pimstore::DaysFromCivil(date.year, date.month, date.day) + days);
+}
+
+bool ValidDate(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const pimstore::Date back = pimstore::CivilFromDays(pimstore::DaysFromCivil(year, month, day));
+    return back.year == year && back.month == month && back.day == day;
+}
+
+std::string DateText(const pimstore::Date& date)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", date.year, date.month, date.day);
+    return text;
+}
+
+}  // namespace pimtool
