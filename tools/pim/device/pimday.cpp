@@ -83,8 +83,13 @@ int wmain(int argc, wchar_t** argv)
 {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     SYSTEMTIME day;
-    if (argc != 2 || !ParseDay(argv[1], &day)) {
-        Write(GetStdHandle(STD_ERROR_HANDLE), L"usage: pimday YYYY-MM-DD (a date from 1601 on)\n");
+    if (argc != 2) {
+        Write(GetStdHandle(STD_ERROR_HANDLE), L"usage: pimday YYYY-MM-DD\n");
+        return 2;
+    }
+    if (!ParseDay(argv[1], &day)) {
+        Write(GetStdHandle(STD_ERROR_HANDLE),
+              std::wstring(L"pimday: no such day: ") + argv[1] + L" (YYYY-MM-DD, from 1601 on)\n");
         return 2;
     }
     pimPatternError = ReportPatternError;
