@@ -107,13 +107,12 @@ std::string ZoneName(const icaltimetype& t)
     return Text(location ? location : icaltimezone_get_tzid(const_cast<icaltimezone*>(t.zone)));
 }
 
-// One entry of the file and what it has become.
-class Entry {
-public:
-    Entry(icalcomponent* component, icalcomponent* calendar) : component_(component), calendar_(calendar) {}
+// One entry of the file (a VEVENT, VTODO ...) in its calendar.
+struct Entry {
+    Entry(icalcomponent* entry, icalcomponent* owner) : component(entry), calendar(owner) {}
 
-    std::string Uid() const { return Text(icalcomponent_get_uid(component_)); }
-    std::string Summary() const { return Text(icalcomponent_get_summary(component_)); }
+    std::string Uid() const { return Text(icalcomponent_get_uid(component)); }
+    std::string Summary() const { return Text(icalcomponent_get_summary(component)); }
 
     // A DATE or DATE-TIME property's value with its zone: the file's own
     // VTIMEZONE of that TZID, else a zone of that name that the system knows.
@@ -130,7 +129,7 @@ public:
         if (!parameter)
             return true;  // floating: the device's wall clock
         const char* tzid = icalparameter_get_tzid(parameter);
-        icaltimezone* zone = tzid ? icalcomponent_get_timezone(calendar_, tzid) : nullptr;
+        icaltimezone* zone = tzid ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
         if (!zone && tzid)
             zone = icaltimezone_get_builtin_timezone(tzid);
         if (!zone && tzid)
@@ -145,7 +144,7 @@ public:
 
     bool Start(icaltimetype* start, std::string* reason) const
     {
-        icalproperty* property = icalcomponent_get_first_property(component_, ICAL_DTSTART_PROPERTY);
+        icalproperty* property = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
         if (!property) {
             *reason = "it has no start (DTSTART)";
             return false;
@@ -156,8 +155,8 @@ public:
     // The length in minutes from DTEND or DURATION; fallback when neither.
     bool Duration(const icaltimetype& start, int64_t fallback, int64_t* minutes, std::string* reason) const
     {
-        icalproperty* end = icalcomponent_get_first_property(component_, ICAL_DTEND_PROPERTY);
-        icalproperty* duration = icalcomponent_get_first_property(component_, ICAL_DURATION_PROPERTY);
+        icalproperty* end = icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY);
+        icalproperty* duration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY);
         if (end) {
             icaltimetype endTime;
             if (!Time(end, icalproperty_get_dtend(end), &endTime, reason))
@@ -187,14 +186,14 @@ public:
 
     std::optional<std::u16string> TextProperty(icalproperty_kind kind) const
     {
-        icalproperty* property = icalcomponent_get_first_property(component_, kind);
+        icalproperty* property = icalcomponent_get_first_property(component, kind);
         if (!property)
             return std::nullopt;
         return Utf16FromUtf8(Text(icalvalue_get_text(icalproperty_get_value(property))));
     }
 
-    icalcomponent* component_;
-    icalcomponent* calendar_;
+    icalcomponent* component;
+    icalcomponent* calendar;
 };
 
 Rule RuleOf(const icalrecurrencetype& r)
@@ -383,12 +382,12 @@ bool Importer::Event(const Entry& master, const std::vector<Entry>& changes, App
                      std::string* reason)
 {
     *appointment = Appointment();
-    const std::string errors = ReadErrors(master.component_);
+    const std::string errors = ReadErrors(master.component);
     if (!errors.empty()) {
         *reason = "the file's text of it could not be read: " + errors;
         return false;
     }
-    if (icalcomponent_get_status(master.component_) == ICAL_STATUS_CANCELLED) {
+    if (icalcomponent_get_status(master.component) == ICAL_STATUS_CANCELLED) {
         *reason = "it is cancelled (STATUS:CANCELLED)";
         return false;
     }
@@ -407,21 +406,21 @@ bool Importer::Event(const Entry& master, const std::vector<Entry>& changes, App
     appointment->subject = master.TextProperty(ICAL_SUMMARY_PROPERTY);
     appointment->location = master.TextProperty(ICAL_LOCATION_PROPERTY);
 
-    if (icalcomponent_get_first_property(master.component_, ICAL_RDATE_PROPERTY)) {
+    if (icalcomponent_get_first_property(master.component, ICAL_RDATE_PROPERTY)) {
         *reason = "it has extra dates (RDATE), which the device cannot add to a series";
         return false;
     }
-    if (icalcomponent_get_first_property(master.component_, ICAL_EXRULE_PROPERTY)) {
+    if (icalcomponent_get_first_property(master.component, ICAL_EXRULE_PROPERTY)) {
         *reason = "it leaves out instances by a rule (EXRULE), which the device cannot keep";
         return false;
     }
-    const std::vector<icalproperty*> rules = Properties(master.component_, ICAL_RRULE_PROPERTY);
+    const std::vector<icalproperty*> rules = Properties(master.component, ICAL_RRULE_PROPERTY);
     if (rules.size() > 1) {
         *reason = "it repeats by several rules (RRULE), which the device cannot combine";
         return false;
     }
     if (rules.empty()) {
-        if (!changes.empty() || icalcomponent_get_first_property(master.component_, ICAL_EXDATE_PROPERTY)) {
+        if (!changes.empty() || icalcomponent_get_first_property(master.component, ICAL_EXDATE_PROPERTY)) {
             *reason = "it does not repeat, yet the file changes or leaves out instances of it";
             return false;
         }
@@ -434,7 +433,7 @@ bool Importer::Series(const Entry& master, const icaltimetype& start, const std:
                       Appointment* appointment, std::string* reason)
 {
     icalrecurrencetype rule = icalproperty_get_rrule(
-        icalcomponent_get_first_property(master.component_, ICAL_RRULE_PROPERTY));
+        icalcomponent_get_first_property(master.component, ICAL_RRULE_PROPERTY));
     if (rule.freq == ICAL_NO_RECURRENCE) {
         *reason = "its rule (RRULE) could not be read";
         return false;
@@ -559,7 +558,7 @@ bool Importer::Series(const Entry& master, const icaltimetype& start, const std:
     // Instances left out (EXDATE) and changed (RECURRENCE-ID), by the device
     // date of the instance they replace.
     std::map<int, pimstore::PatternException> exceptions;
-    for (icalproperty* property : Properties(master.component_, ICAL_EXDATE_PROPERTY)) {
+    for (icalproperty* property : Properties(master.component, ICAL_EXDATE_PROPERTY)) {
         icaltimetype excluded;
         if (!master.Time(property, icalproperty_get_exdate(property), &excluded, reason))
             return false;
@@ -591,19 +590,19 @@ bool Importer::Change(const Entry& master, const Entry& change, const icalrecurr
                       const icaltimetype& start, const Appointment& appointment,
                       std::map<int, pimstore::PatternException>* exceptions, std::string* reason)
 {
-    const std::string errors = ReadErrors(change.component_);
+    const std::string errors = ReadErrors(change.component);
     if (!errors.empty()) {
         *reason = "the file's text of a changed instance could not be read: " + errors;
         return false;
     }
-    icalproperty* idProperty = icalcomponent_get_first_property(change.component_, ICAL_RECURRENCEID_PROPERTY);
+    icalproperty* idProperty = icalcomponent_get_first_property(change.component, ICAL_RECURRENCEID_PROPERTY);
     icalparameter* range = icalproperty_get_first_parameter(idProperty, ICAL_RANGE_PARAMETER);
     if (range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
         *reason = "a change applies to an instance and all after it (RANGE=THISANDFUTURE), which the device "
                   "cannot keep";
         return false;
     }
-    if (icalcomponent_get_first_property(change.component_, ICAL_RRULE_PROPERTY)) {
+    if (icalcomponent_get_first_property(change.component, ICAL_RRULE_PROPERTY)) {
         *reason = "a changed instance has a rule of its own";
         return false;
     }
@@ -629,12 +628,12 @@ bool Importer::Change(const Entry& master, const Entry& change, const icalrecurr
     pimstore::PatternException e;
     e.replacedDate = replaced;
     e.duration = static_cast<int16_t>(appointment.duration);
-    if (icalcomponent_get_status(change.component_) == ICAL_STATUS_CANCELLED) {
+    if (icalcomponent_get_status(change.component) == ICAL_STATUS_CANCELLED) {
         (*exceptions)[key] = e;  // no new date: the instance is not held
         return true;
     }
     icaltimetype newStart = instance;
-    if (icalcomponent_get_first_property(change.component_, ICAL_DTSTART_PROPERTY) &&
+    if (icalcomponent_get_first_property(change.component, ICAL_DTSTART_PROPERTY) &&
         !change.Start(&newStart, reason))
         return false;
     if (newStart.is_date != start.is_date) {
@@ -670,25 +669,25 @@ bool Importer::Change(const Entry& master, const Entry& change, const icalrecurr
 
 void Importer::Todo(const Entry& entry)
 {
-    const std::string errors = ReadErrors(entry.component_);
+    const std::string errors = ReadErrors(entry.component);
     if (!errors.empty()) {
         Refuse(entry, "the file's text of it could not be read: " + errors);
         return;
     }
-    if (icalcomponent_get_first_property(entry.component_, ICAL_RRULE_PROPERTY)) {
+    if (icalcomponent_get_first_property(entry.component, ICAL_RRULE_PROPERTY)) {
         Refuse(entry, "it repeats (RRULE), and the device's to-do items do not");
         return;
     }
     Task task;
     task.subject = entry.TextProperty(ICAL_SUMMARY_PROPERTY);
     // RFC 5545 priorities: 1-4 high, 5 medium, 6-9 low, 0 undefined.
-    if (icalproperty* priority = icalcomponent_get_first_property(entry.component_, ICAL_PRIORITY_PROPERTY)) {
+    if (icalproperty* priority = icalcomponent_get_first_property(entry.component, ICAL_PRIORITY_PROPERTY)) {
         const int value = icalproperty_get_priority(priority);
         task.priority = value >= 1 && value <= 4 ? kPriorityHigh : value >= 6 && value <= 9 ? kPriorityLow
                                                                                             : kPriorityNormal;
     }
-    task.done = icalcomponent_get_status(entry.component_) == ICAL_STATUS_COMPLETED ||
-                icalcomponent_get_first_property(entry.component_, ICAL_COMPLETED_PROPERTY) != nullptr;
+    task.done = icalcomponent_get_status(entry.component) == ICAL_STATUS_COMPLETED ||
+                icalcomponent_get_first_property(entry.component, ICAL_COMPLETED_PROPERTY) != nullptr;
     result_.tasks.push_back(std::move(task));
 }
 
