@@ -489,11 +489,11 @@ bool Importer::Series(const Entry& master, const icaltimetype& start, const std:
     bool ended = false;
     icaltimetype last = t;
     for (;;) {
+        last = t;
         const DeviceInstant instant = DeviceInstantOf(t);
         if (DaysBetween(instant.date, horizon) < 0)
             break;
         checked.push_back(instant);
-        last = t;
         if (static_cast<int>(checked.size()) == kCheckedInstances) {
             checkedUntil = instant.date;
             break;

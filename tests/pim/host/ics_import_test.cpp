@@ -46,6 +46,8 @@ const RuleCase kRuleCases[] = {
     // Yearly: every twelve months from April (origin 4660 mod 12 = 4).
     {"mapped_monthly_yearly.ics", "birthday", 2, 12, 12, 0, {1990, 4, 12}, kNoEnd, {1990, 4, 12}},
     {"mapped_monthly_yearly.ics", "last Sunday of March", 3, 12, 1u << 0, 5, {2025, 3, 30}, kNoEnd, {2025, 3, 30}},
+    // The thirtieth instance lies past the years the device's pattern is checked over.
+    {"mapped_monthly_yearly.ics", "yearly, thirty times", 2, 12, 1, 0, {2025, 6, 1}, {2054, 6, 1}, {2025, 6, 1}},
     // Mondays 22:00 in New York are Tuesdays 06:00 in Moscow.
     {"zone_shift.ics", "late call", 1, 1, 1u << 2, 0, {2025, 1, 7}, kNoEnd, {2025, 1, 5}},
 };
