@@ -135,10 +135,15 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND window, UINT message, WPARAM wParam, LP
 
     INT_PTR result = FALSE;
     try {
-        if (message == WM_INITDIALOG)
+        LRESULT handled = 0;
+        if (message == WM_INITDIALOG) {
             result = self->OnInitDialog();
-        else if (!self->Route(message, wParam, lParam, result))
+        } else if (self->OnWindowMessage(message, wParam, lParam, &handled)) {
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, handled);
+            result = TRUE;
+        } else if (!self->Route(message, wParam, lParam, result)) {
             result = FALSE;
+        }
     } catch (...) {
         result = FALSE;
     }
@@ -224,6 +229,12 @@ BOOL UtilityDialog::OnInitDialog()
         SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
     SetWindowPos(hwnd(), HWND_TOP, kLeft, kTop, kWidth, kHeight, 0);
+    hasCaptionOk_ = CaptionOkBox::Wanted(hwnd());
     OnInit();
     return TRUE;
+}
+
+bool UtilityDialog::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    return hasCaptionOk_ && captionOk_.Handle(hwnd(), message, wParam, lParam, result);
 }

@@ -28,7 +28,9 @@
 //   loads icon 128 in its constructor, and at initialisation sets it as the big
 //   and small icon (unless told not to, as assign is) and places the dialog at
 //   the top of the Z order at (-2, 0), 244 x 300 pixels, before the utility's
-//   own OnInit.
+//   own OnInit. One with a close box and no OK button of its own also gets
+//   the device's OK box in its caption (caption_ok_box.h): a tap on it is the
+//   accept command, IDOK.
 //
 // Modal state: every window a dialog opens over itself (ShowMessage, RunChild,
 // PickFile below) is owned by the dialog, so the system disables the
@@ -49,6 +51,8 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <cstddef>
+
+#include "caption_ok_box.h"
 
 class UtilityApp {
 public:
@@ -164,6 +168,9 @@ protected:
     virtual void OnCancel();
     // The class's message map, ended by kEndOfMessageMap; null for none.
     virtual const MessageMapEntry* MessageMap() const { return nullptr; }
+    // Sees every message after WM_INITDIALOG before the message map; true
+    // means handled, with *result as the message's value.
+    virtual bool OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -188,9 +195,12 @@ protected:
     BOOL OnInitDialog() override;
     // The utility's own initialisation.
     virtual void OnInit() {}
+    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     HICON icon_ = nullptr;
 
 private:
     bool setsIcon_;
+    bool hasCaptionOk_ = false;
+    CaptionOkBox captionOk_;
 };
