@@ -2,74 +2,77 @@
 # shellpick started through the device shell with the home screen's path (as
 # the options menu starts it): "Принять" with the maker's menu chosen writes
 # the device shell's keys (the device is an old system: Windows CE 3.0) and
-# shows the reset notice; the keys are put back afterwards.
+# shows the reset notice. After a reset the device starts the maker's menu
+# instead of the home screen, and the menu button starts it too. The keys are
+# put back afterwards and the device is reset again: the home screen is back.
+# The resets end every program of the device, so this test runs alone.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/utility_lib.sh"
 
 folder=$(home_folder)
 shell="$folder\\velkmenu.exe"
-reg_exe='\windows\system32\reg.exe'
+dialog="Установка меню 1.1"
 keys=(
-    'SOFTWARE\CASIO\COShell\MainMenu|File'
-    'SOFTWARE\Casio\COShell\Startup\00|File'
-    'SOFTWARE\Casio\COShell\HardIcon\07|File'
-    'SOFTWARE\Casio\COShell\HardIcon\06|File'
-    'SOFTWARE\Casio\COShell\AppCategory\00|VELK01'
-    'SOFTWARE\Casio\COShell\AppCategory\01|VELK01'
+    'HKLM\SOFTWARE\CASIO\COShell\MainMenu|File'
+    'HKLM\SOFTWARE\Casio\COShell\Startup\00|File'
+    'HKLM\SOFTWARE\Casio\COShell\HardIcon\07|File'
+    'HKLM\SOFTWARE\Casio\COShell\HardIcon\06|File'
+    'HKLM\SOFTWARE\Casio\COShell\AppCategory\00|VELK01'
+    'HKLM\SOFTWARE\Casio\COShell\AppCategory\01|VELK01'
 )
-
-# The REG_SZ value, or "<none>".
-reg_get() {
-    local out
-    out=$(velk exec "$reg_exe" query "HKLM\\$1" /v "$2" 2>/dev/null | tr -d '\r') || { echo '<none>'; return; }
-    local line
-    line=$(printf '%s\n' "$out" | grep -E "^ +$2 +REG_SZ" | head -n 1)
-    [ -n "$line" ] || { echo '<none>'; return; }
-    printf '%s\n' "$line" | sed -E "s/^ +$2 +REG_SZ +//"
-}
-
-reg_put_back() {
-    local i key name
-    for i in "${!keys[@]}"; do
-        key=${keys[i]%|*}
-        name=${keys[i]#*|}
-        if [ "${saved[i]}" = '<none>' ]; then
-            velk exec "$reg_exe" delete "HKLM\\$key" /v "$name" /f >/dev/null 2>&1
-        else
-            velk exec "$reg_exe" add "HKLM\\$key" /v "$name" /t REG_SZ /d "${saved[i]}" /f >/dev/null 2>&1
-        fi
-    done
-    return 0
-}
 
 saved=()
 for entry in "${keys[@]}"; do
+    reg_keep "${entry%|*}" "${entry#*|}"
     saved+=("$(reg_get "${entry%|*}" "${entry#*|}")")
 done
+expect_eq "open Menu windows at the start" 0 "$(window_count Menu)"
+reset_done=
+# After a reset the device's programs have to be started again: with the keys
+# put back, a further reset brings the home screen.
+restart_home() { [ -z "$reset_done" ] || velk reset; }
+on_failure restart_home
 on_failure reg_put_back
 on_failure close_window "Change Default Menu"
-on_failure close_window "Установка меню 1.1"
+on_failure close_window "$dialog"
 
 velk cosh "$folder\\shellpick.exe" "$shell" || fail "the device shell could not start shellpick.exe"
-wait_window "Установка меню 1.1"
-expect_eq "dialog placement" "-2 0 242 300" "$(window_rect "Установка меню 1.1")"
-window_children "Установка меню 1.1" | grep -q $'\tButton\tvelkmenu.exe' ||
+wait_window "$dialog"
+expect_eq "dialog placement" "-2 0 242 300" "$(window_rect "$dialog")"
+window_children "$dialog" | grep -q $'\tButton\tvelkmenu.exe' ||
     fail "the home screen's radio button does not show velkmenu.exe"
-tap_child "Установка меню 1.1" Button "обычное меню"
-tap_child "Установка меню 1.1" Button "Принять"
+tap_child "$dialog" Button "обычное меню"
+tap_child "$dialog" Button "Принять"
 wait_window "Change Default Menu"
 window_children "Change Default Menu" | grep -q "Changes will take place after you reset the device." ||
     fail "the reset notice is not shown"
 velk key Return || fail "could not press Return"
-wait_window_gone "Установка меню 1.1"
+wait_window_gone "$dialog"
 
-expect_eq "MainMenu" "menu.exe" "$(reg_get 'SOFTWARE\CASIO\COShell\MainMenu' File)"
-expect_eq "Startup\\00" "menu.exe" "$(reg_get 'SOFTWARE\Casio\COShell\Startup\00' File)"
-expect_eq "HardIcon\\07" 'Windows\menu.exe' "$(reg_get 'SOFTWARE\Casio\COShell\HardIcon\07' File)"
-expect_eq "HardIcon\\06" 'Program Disk\ControlPanel.exe' "$(reg_get 'SOFTWARE\Casio\COShell\HardIcon\06' File)"
-expect_eq "AppCategory\\01 VELK01" "velkmenu.exe" "$(reg_get 'SOFTWARE\Casio\COShell\AppCategory\01' VELK01)"
-expect_eq "AppCategory\\00 VELK01" "<none>" "$(reg_get 'SOFTWARE\Casio\COShell\AppCategory\00' VELK01)"
+expect_eq "MainMenu" "menu.exe" "$(reg_get 'HKLM\SOFTWARE\CASIO\COShell\MainMenu' File)"
+expect_eq "Startup\\00" "menu.exe" "$(reg_get 'HKLM\SOFTWARE\Casio\COShell\Startup\00' File)"
+expect_eq "HardIcon\\07" 'Windows\menu.exe' "$(reg_get 'HKLM\SOFTWARE\Casio\COShell\HardIcon\07' File)"
+expect_eq "HardIcon\\06" 'Program Disk\ControlPanel.exe' "$(reg_get 'HKLM\SOFTWARE\Casio\COShell\HardIcon\06' File)"
+expect_eq "AppCategory\\01 VELK01" "velkmenu.exe" "$(reg_get 'HKLM\SOFTWARE\Casio\COShell\AppCategory\01' VELK01)"
+expect_eq "AppCategory\\00 VELK01" "<none>" "$(reg_get 'HKLM\SOFTWARE\Casio\COShell\AppCategory\00' VELK01)"
+
+# The device's next start: the device shell starts what Startup\00 names.
+reset_done=1
+velk reset || fail "the device did not start again"
+wait_window Menu 60
+expect_eq "home screens after the reset" 0 "$(window_count "VelkMenu II")"
+tap_child Menu Button Close
+wait_window_gone Menu 30
+# The menu button (MainMenu) starts the maker's menu as well.
+velk button menu || fail "could not press the menu button"
+wait_window Menu 30
+tap_child Menu Button Close
+wait_window_gone Menu 30
 
 reg_put_back
 for i in "${!keys[@]}"; do
     expect_eq "${keys[i]} put back" "${saved[i]}" "$(reg_get "${keys[i]%|*}" "${keys[i]#*|}")"
 done
+velk reset || fail "the device did not start again with the keys put back"
+wait_window "VelkMenu II" 60
+expect_eq "Menu windows after the last reset" 0 "$(window_count Menu)"
