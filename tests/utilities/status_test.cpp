@@ -394,7 +394,8 @@ TEST_F(StatusDialogTest, ProcessesBeyondTheThirtySecondAreListedAndCanBeStopped)
     std::vector<std::unique_ptr<Helper>> helpers;
     std::vector<status::ProcessRow> snapshot;
     ASSERT_TRUE(status::TakeProcessSnapshot(&snapshot));
-    const size_t wanted = snapshot.size() < 34 ? 34 - snapshot.size() : 1;
+    // A few to spare: other programs of the device may end meanwhile.
+    const size_t wanted = snapshot.size() < 34 ? 38 - snapshot.size() : 4;
     for (size_t i = 0; i < wanted; ++i) {
         helpers.push_back(std::make_unique<Helper>());
         ASSERT_TRUE(helpers.back()->started());
