@@ -10,6 +10,7 @@
 #include "button_mappings.h"
 #include "buttons_dialog.h"
 #include "buttons_status_extmap_driver.h"
+#include "caption_ok_box.h"
 #include "file_picker.h"
 #include "resource.h"
 
@@ -427,6 +428,43 @@ TEST_F(ButtonsDialogTest, AcceptingWritesEveryRowAndAPickedProgram)
     // A key without a value gets an empty one.
     EXPECT_EQ(Read(6), AsStored(L""));
     EXPECT_EQ(Read(7), AsStored(L"\\windows\\notepad.exe"));
+}
+
+// The dialog has no OK button: the OK box in its caption accepts it, as on the
+// device, when the stylus is lifted on the box, and not when it slides off.
+TEST_F(ButtonsDialogTest, TheCaptionOkBoxAcceptsWhenLiftedOnIt)
+{
+    StoreShapes();
+    struct Case {
+        bool liftedOnTheBox;
+        INT_PTR result;
+    } cases[] = {{true, IDOK}, {false, IDCANCEL}};
+    for (const Case& c : cases) {
+        ButtonsDialog tried;
+        const INT_PTR result = utiltest::RunDialog(tried, [&](HWND window) {
+            ASSERT_TRUE(CaptionOkBox::Wanted(window));
+            RECT box = CaptionOkBox::Place(window);
+            RECT frame = {};
+            GetWindowRect(window, &frame);
+            const POINT centre = {frame.left + (box.left + box.right) / 2, frame.top + (box.top + box.bottom) / 2};
+            SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(centre.x, centre.y));
+            POINT lift = centre;
+            if (!c.liftedOnTheBox)
+                lift.y += 100;  // into the dialog's rows
+            ScreenToClient(window, &lift);
+            SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(lift.x, lift.y));
+            SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(lift.x, lift.y));
+            if (c.liftedOnTheBox) {
+                HWND question = utiltest::WaitForOwned(window);
+                ASSERT_NE(question, nullptr);
+                EXPECT_EQ(utiltest::MessageText(question), L"Make changes permanent?");
+                utiltest::Answer(question, IDNO);
+            } else {
+                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        EXPECT_EQ(result, c.result) << c.liftedOnTheBox;
+    }
 }
 
 TEST_F(ButtonsDialogTest, AMissingKeyIsNotCreatedOnAccept)
