@@ -49,6 +49,16 @@ int64_t Modulo64(int64_t value, int64_t divisor)
     return r < 0 ? r + divisor : r;
 }
 
+// The first instant at or after dayStart of the series first + k * period.
+// The remainder is brought into 0 .. period - 1, so that a day before first
+// (the pattern's first day) still finds the first instance, and an instance at
+// midnight itself belongs to the day it starts rather than to the day before.
+uint64_t FirstInstanceFrom(uint64_t dayStart, uint64_t first, int64_t period)
+{
+    const int64_t r = Modulo64(static_cast<int64_t>(dayStart - first), period);
+    return r == 0 ? dayStart : dayStart + static_cast<uint64_t>(period - r);
+}
+
 bool SameDate(const PimDate& date, const SYSTEMTIME& day)
 {
     return date.year == day.wYear && date.month == day.wMonth && date.day == day.wDay;
@@ -279,9 +289,13 @@ uint64_t LocalFromUtc(uint64_t utc, const TIME_ZONE_INFORMATION& zone)
 
 DayWindow WindowOfDay(const SYSTEMTIME& day)
 {
+    // The day begins at midnight exactly: seconds of the caller's clock would
+    // move the window's end past the next day's midnight.
     SYSTEMTIME copy = day;
     copy.wHour = 0;
     copy.wMinute = 0;
+    copy.wSecond = 0;
+    copy.wMilliseconds = 0;
     DayWindow window;
     window.dayStart = InstantOf(copy);
     window.start = window.dayStart - kTenMinutes;
@@ -294,11 +308,7 @@ int EveryMinutesHits(const PimRecurrence& pattern, const DayWindow& window, uint
     if (pattern.interval <= 0 || reference == 0)
         return 0;
     const int64_t period = static_cast<int64_t>(pattern.interval) * static_cast<int64_t>(kMinute);
-    // Brought into 0 .. period - 1, so that a day before the reference (the
-    // pattern's first day) still finds its first instance.
-    const int64_t r = Modulo64(static_cast<int64_t>(window.dayStart - reference), period);
-    const uint64_t t = window.dayStart + static_cast<uint64_t>(period - r);
-    return window.Contains(t) ? 1 : 0;
+    return window.Contains(FirstInstanceFrom(window.dayStart, reference, period)) ? 1 : 0;
 }
 
 int WeeklyHits(const PimRecurrence& pattern, const DayWindow& window, uint64_t reference)
@@ -310,10 +320,7 @@ int WeeklyHits(const PimRecurrence& pattern, const DayWindow& window, uint64_t r
     for (int n = 0; n < 7; ++n) {
         if (!(pattern.weekdayMask & (1u << n)))
             continue;
-        const uint64_t s = reference + n * kDay;
-        const int64_t r = Modulo64(static_cast<int64_t>(window.dayStart - s), period);
-        const uint64_t t = window.dayStart + static_cast<uint64_t>(period - r);
-        if (window.Contains(t))
+        if (window.Contains(FirstInstanceFrom(window.dayStart, reference + n * kDay, period)))
             ++hits;
     }
     return hits;
@@ -423,6 +430,8 @@ void CollectDayInstancesInZone(const SYSTEMTIME& day, const TIME_ZONE_INFORMATIO
     SYSTEMTIME dayCopy = day;
     dayCopy.wHour = 0;
     dayCopy.wMinute = 0;
+    dayCopy.wSecond = 0;
+    dayCopy.wMilliseconds = 0;
     const DayWindow window = WindowOfDay(day);
     if (!window.dayStart || !sink || !table)
         return;

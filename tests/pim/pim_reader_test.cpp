@@ -407,6 +407,31 @@ TEST_F(PimReader, ExceptionsReplaceAndMoveInstances)
     EXPECT_EQ(regular[0].duration, 15);
 }
 
+TEST_F(PimReader, SeriesAtMidnightBelongToTheDayTheyStart)
+{
+    // From Monday 7 December: Mondays at 00:00, every second day at 00:00,
+    // Tuesdays all day, and one single event at midnight.
+    PimStorePattern monday = Rule(PIM_RECUR_WEEKLY, 1, {2026, 12, 7}, kNoEnd, 1u << 1);
+    Add(L"Night shift", Instant(2026, 12, 7), 60, &monday);
+    PimStorePattern everyOther = Rule(PIM_RECUR_MINUTES, 2880, {2026, 12, 7}, kNoEnd, 0);
+    Add(L"Backup", Instant(2026, 12, 7), 30, &everyOther);
+    PimStorePattern tuesday = Rule(PIM_RECUR_WEEKLY, 1, {2026, 12, 8}, kNoEnd, 1u << 2);
+    Add(L"Market", Instant(2026, 12, 8), 1440, &tuesday, 1);
+    Add(L"Single", Instant(2026, 12, 17), 15);
+    // The seconds of the caller's clock (a call in the first minute after
+    // midnight) move nothing to another day.
+    for (int second : {0, 37}) {
+        Check({
+            {Local(2026, 12, 13, 0, 0, second), {{L"Backup", 0}}},
+            {Local(2026, 12, 14, 0, 0, second), {{L"Night shift", 0}}},
+            {Local(2026, 12, 15, 0, 0, second), {{L"Backup", 0}, {L"Market", -1}}},
+            {Local(2026, 12, 16, 0, 0, second), {}},
+            {Local(2026, 12, 17, 0, 0, second), {{L"Backup", 0}, {L"Single", 0}}},
+        });
+    }
+    Check({{Local(2026, 12, 15, 16, 20, 5), {{L"Backup", 0}, {L"Market", -1}}}});
+}
+
 TEST_F(PimReader, WeeklyMasksAndRangeLimits)
 {
     // Mondays and Thursdays from Thursday 3 December to Thursday 31 December.

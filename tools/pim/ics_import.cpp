@@ -520,11 +520,6 @@ bool Importer::Series(const Entry& master, const icaltimetype& start, const std:
 
     pimstore::Pattern pattern = pimstore::PatternFromRule(mapped.type, mapped.interval, first.date, lastDate,
                                                           mapped.maskOrDay, mapped.occurrence);
-    const std::string midnight = MidnightProblem(pattern, start.is_date, first.minute);
-    if (!midnight.empty()) {
-        *reason = midnight;
-        return false;
-    }
     std::set<int> fileDays;
     for (const DeviceInstant& instant : checked) {
         if (!fileDays.insert(pimstore::DaysFromCivil(instant.date.year, instant.date.month, instant.date.day)).second) {

@@ -19,16 +19,13 @@ int64_t PositiveModulo(int64_t value, int64_t divisor)
 
 int64_t DayNumber(const pimstore::Date& date) { return pimstore::DaysFromCivil(date.year, date.month, date.day); }
 
-// The reader's test of types 0 and 1: the first instance after the day's
-// start, reference + k * period, lies within the day. A start at midnight
-// counts for the day before, whose window (the reader's clock being past the
-// minute's first second) reaches just beyond it.
+// The reader's test of types 0 and 1: the first instance at or after the
+// day's midnight, reference + k * period, starts before the next midnight.
 bool PeriodHits(int64_t dayMinute, int64_t referenceMinute, int64_t period)
 {
     if (period <= 0)
         return false;
-    const int64_t offset = period - PositiveModulo(dayMinute - referenceMinute, period);
-    return offset <= kMinutesPerDay;
+    return PositiveModulo(referenceMinute - dayMinute, period) < kMinutesPerDay;
 }
 
 // The reader's month test of types 2 and 3.
@@ -224,15 +221,6 @@ bool MapRule(const Rule& rule, const pimstore::Date& start, int dayShift, Device
         mapped->maskOrDay = shifted;
     }
     return true;
-}
-
-std::string MidnightProblem(const pimstore::Pattern& pattern, bool allDay, int minuteOfDay)
-{
-    if (allDay || minuteOfDay != 0)
-        return "";
-    if (pattern.type == 1 || (pattern.type == 0 && pattern.interval > kMinutesPerDay))
-        return "it starts at midnight: the device would show this weekly or every-few-days series a day early";
-    return "";
 }
 
 bool DeviceShowsOn(const pimstore::Pattern& pattern, const pimstore::Date& day, int minuteOfDay)

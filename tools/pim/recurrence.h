@@ -45,11 +45,6 @@ struct DeviceRule {
 // reason, in words for the user, when the device cannot keep the rule.
 bool MapRule(const Rule& rule, const pimstore::Date& start, int dayShift, DeviceRule* mapped, std::string* reason);
 
-// Why an appointment at this local time of day (minutes after midnight)
-// cannot repeat so on the device, or empty. The reader finds a weekly or an
-// every-few-days instance that starts at midnight on the day before it.
-std::string MidnightProblem(const pimstore::Pattern& pattern, bool allDay, int minuteOfDay);
-
 // Whether the device's reader shows a regular instance of the pattern on the
 // date (exceptions aside), for a record whose local start is minuteOfDay
 // minutes after midnight. It follows the reader's own arithmetic for a reader

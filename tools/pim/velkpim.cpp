@@ -284,9 +284,6 @@ int AddAppointment(const std::string& storePath, const std::vector<std::string>&
             repeat == 0 ? pimstore::PatternFromRule(0, 1440, first, pimstore::Date{0, 0, 0}, 0, 0)
                         : pimstore::PatternFromRule(1, 1, first, pimstore::Date{0, 0, 0},
                                                     1u << pimstore::Weekday(first), 0);
-        const std::string problem = MidnightProblem(pattern, appointment.allDay, local.hour * 60 + local.minute);
-        if (!problem.empty())
-            return Fail("not added: " + problem, "start it a minute later (00:01), or make it all-day");
         appointment.pattern = pattern;
     }
     int status = 0;

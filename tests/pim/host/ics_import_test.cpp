@@ -36,6 +36,9 @@ const RuleCase kRuleCases[] = {
      {2025, 1, 5}},
     {"mapped_daily_weekly.ics", "every second week", 1, 2, 0x08, 0, {2025, 1, 8}, kNoEnd, {2025, 1, 5}},
     {"mapped_daily_weekly.ics", "daily on weekdays", 1, 1, 0x3E, 0, {2025, 1, 6}, kNoEnd, {2025, 1, 5}},
+    // Series at midnight: the instance belongs to the day it starts.
+    {"mapped_daily_weekly.ics", "weekly at midnight", 1, 1, 1u << 1, 0, {2025, 1, 6}, kNoEnd, {2025, 1, 5}},
+    {"mapped_daily_weekly.ics", "every other day at midnight", 0, 2880, 0, 0, {2025, 1, 6}, kNoEnd, {2025, 1, 6}},
     {"mapped_monthly_yearly.ics", "monthly on the 15th, three times", 2, 1, 15, 0, {2025, 1, 15}, {2025, 3, 15},
      {2025, 0, 15}},
     // Month origin: (2025 - 1602) * 12 + 1 = 5077, odd.
@@ -267,8 +270,6 @@ TEST(IcsImport, RulesTheDeviceCannotKeepAreRefused)
                       // Weeks from Monday, every second one: Sunday the 12th is in the
                       // first week, which the device's weeks from Sunday miss.
                       {"fortnightly-weeks-from-monday", "would not show the instance on 2025-01-12"},
-                      {"weekly-at-midnight", "midnight"},
-                      {"every-other-day-at-midnight", "midnight"},
                       {"yearly-in-another-month", "is not one of the instances"},
                       {"twentieth-monday-of-the-year", "without naming the month"},
                       {"yearly-in-two-months", "several months"},

@@ -48,9 +48,9 @@ TEST(DeviceShowsOn, DaysOfEachPatternType)
         {"every third day: the 18th is past the last", everyThirdDay, {2025, 1, 18}, 1080, false},
         {"every other Wednesday: the 22nd", everyOtherWeek, {2025, 1, 22}, 720, true},
         {"every other Wednesday: the 15th", everyOtherWeek, {2025, 1, 15}, 720, false},
-        // At midnight the reader finds the next instance on the day before it.
-        {"every third day at midnight: the 8th", everyThirdDay, {2025, 1, 8}, 0, true},
-        {"every third day at midnight: the 9th", everyThirdDay, {2025, 1, 9}, 0, false},
+        // An instance at midnight belongs to the day it starts.
+        {"every third day at midnight: the 8th", everyThirdDay, {2025, 1, 8}, 0, false},
+        {"every third day at midnight: the 9th", everyThirdDay, {2025, 1, 9}, 0, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeviceShowsOn(c.pattern, c.day, c.minute), c.shown) << c.what;
@@ -79,20 +79,6 @@ TEST(MapRule, InstancesOnAnotherDateOfTheDevice)
     EXPECT_TRUE(pimtool::MapRule(monthly, {2025, 1, 14}, 0, &mapped, &reason));
     EXPECT_FALSE(pimtool::MapRule(monthly, {2025, 1, 14}, 1, &mapped, &reason));
     EXPECT_NE(reason.find("second Tue"), std::string::npos) << reason;
-}
-
-TEST(MidnightProblem, OnlyWeeklyAndEveryFewDaysAtMidnight)
-{
-    const pimstore::Pattern weekly = PatternFromRule(1, 1, {2025, 1, 6}, kOpen, 2, 0);
-    const pimstore::Pattern daily = PatternFromRule(0, 1440, {2025, 1, 6}, kOpen, 0, 0);
-    const pimstore::Pattern everyOtherDay = PatternFromRule(0, 2880, {2025, 1, 6}, kOpen, 0, 0);
-    const pimstore::Pattern monthly = PatternFromRule(2, 1, {2025, 1, 6}, kOpen, 6, 0);
-    EXPECT_FALSE(pimtool::MidnightProblem(weekly, false, 0).empty());
-    EXPECT_FALSE(pimtool::MidnightProblem(everyOtherDay, false, 0).empty());
-    EXPECT_TRUE(pimtool::MidnightProblem(weekly, false, 1).empty());
-    EXPECT_TRUE(pimtool::MidnightProblem(weekly, true, 0).empty());
-    EXPECT_TRUE(pimtool::MidnightProblem(daily, false, 0).empty());
-    EXPECT_TRUE(pimtool::MidnightProblem(monthly, false, 0).empty());
 }
 
 TEST(DeviceClock, DaylightSavingByTheDevicesRule)

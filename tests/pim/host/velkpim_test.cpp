@@ -274,7 +274,6 @@ TEST_F(Velkpim, AddRefusesWhatItCannotRead)
         {{"--todo", "Milk", "--priority", "urgent"}, 2, "unknown priority"},
         {{"--todo"}, 2, "one SUBJECT"},
         {{"--todo", "Milk", "Bread"}, 2, "one SUBJECT"},
-        {{"Night shift", "2030-02-10", "00:00", "480", "--weekly"}, 1, "midnight"},
     };
     for (const auto& c : cases) {
         std::string joined;
