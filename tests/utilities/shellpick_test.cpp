@@ -157,8 +157,9 @@ TEST_F(ShellPickTest, ApplyWritesTheDeviceShellKeysAndShowsOnlyTheResetNotice)
         for (size_t i = 0; i < c.values.size(); ++i) {
             EXPECT_EQ(c.values[i], Value(kTouched[i].key, kTouched[i].name))
                 << c.name << ": " << i << " (" << static_cast<const void*>(kTouched[i].key) << ")";
-            if (c.values[i] != L"<none>")
+            if (c.values[i] != L"<none>") {
                 EXPECT_EQ((c.values[i].size() + 1) * 2, ValueBytes(kTouched[i].key, kTouched[i].name)) << c.name;
+            }
         }
         ASSERT_EQ(1u, session.popups.size()) << c.name;
         EXPECT_EQ(L"Changes will take place after you reset the device.", session.popups[0].text);
