@@ -4,7 +4,8 @@
 //
 //   devwin list                  every top-level window: handle, process, visible, rect, class, title
 //   devwin count TITLE           how many top-level windows have exactly this title
-//   devwin wait TITLE SECONDS    waits until a visible window has this title (exit 0), else exit 1
+//   devwin wait TITLE SECONDS    waits until a visible window has this title and its program
+//                                takes messages (exit 0), else exit 1
 //   devwin gone TITLE SECONDS    waits until no window has this title (exit 0), else exit 1
 //   devwin rect TITLE            "left top right bottom" of the first window with this title
 //   devwin children TITLE        the child windows of the first window with this title:
@@ -393,10 +394,22 @@ int Run(int argc, wchar_t** argv)
         if (!ParseSeconds(argv[3], &seconds))
             return Usage();
         const bool wantPresent = command == L"wait";
+        const DWORD started = GetTickCount();
         const bool reached = WaitUntil(seconds, [&] {
             return WindowsTitled(title, wantPresent).empty() != wantPresent;
         });
-        return reached ? 0 : 1;
+        if (!reached || !wantPresent)
+            return reached ? 0 : 1;
+        // A window shows once its program has drawn it and takes messages: a
+        // program still starting up answers only after its first paint.
+        const std::vector<WindowInfo> shown = WindowsTitled(title, true);
+        const DWORD spent = GetTickCount() - started;
+        const DWORD left = seconds * 1000 > spent ? seconds * 1000 - spent : 1;
+        DWORD_PTR answer = 0;
+        return !shown.empty() &&
+                       SendMessageTimeoutW(shown.front().handle, WM_NULL, 0, 0, SMTO_NORMAL, left, &answer)
+                   ? 0
+                   : 1;
     }
     if (argc != 3)
         return Usage();
