@@ -7,6 +7,7 @@
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "pim_window.h"
 #include "resource.h"
 #include "skin.h"
 #include "startup.h"
@@ -214,9 +215,13 @@ void OnCommand(HWND window, int command)
     case ID_EXIT:
         DestroyWindow(window);
         break;
+    case ID_SHOW_PIM_WINDOW:
+        ShowPimWindow(L"&");
+        break;
     default:
-        // The start-menu, autostart and PIM window commands belong to the PIM
-        // window, which arrives with the calendar reader and the folder view.
+        // The start-menu and autostart folders show in the PIM window's folder
+        // view, which arrives with its own code. The size commands of the "PIM"
+        // popup go to the PIM window, which owns that popup.
         break;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "device.h"
 #include "paint.h"
+#include "pim_window.h"
 #include "skin.h"
 #include "state.h"
 #include "text.h"
@@ -338,6 +339,7 @@ void SwitchPage()
         InvalidateRect(mainWindow, nullptr, FALSE);
         UpdateWindow(mainWindow);
     }
+    LayoutPimWindow();
 }
 
 void SaveIfChanged()

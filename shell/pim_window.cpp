@@ -1,8 +1,374 @@
 #include "pim_window.h"
 
-// The PIM window is created hidden at start-up; its views arrive with the
-// calendar reader and the folder view.
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "date_dialog.h"
+#include "paint.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
+#include "resource.h"
+#include "state.h"
+#include "text.h"
+
+RECT pimRect;
+wchar_t pimTitle[kPimTitleChars];
+POINT pressPoint;
+bool pimDragged;
+HMENU pimMenu;
+HMENU fileMenu;
+
+namespace {
+
+// The PIM icons of the day view's lines (the skin's 12 x 12 strip).
+constexpr int kMorningIcon = 0;
+constexpr int kAfternoonIcon = 1;
+constexpr int kBlankIcon = 5;
+constexpr int kAllDayIcon = 6;
+
+// The list view's own procedure, kept while PimListProc stands in front of it.
+WNDPROC listOwnProc;
+
+// Writes a formatted line into a fixed buffer, always terminated.
+template <size_t N, typename... Args>
+void FormatLine(wchar_t (&text)[N], const wchar_t* format, Args... args)
+{
+    _snwprintf(text, N, format, args...);
+    text[N - 1] = 0;
+}
+
+void InsertLine(int position, const wchar_t* text, int icon, uint32_t recordId)
+{
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
+    item.iItem = position;
+    item.iSubItem = 0;
+    item.pszText = const_cast<wchar_t*>(text);
+    item.iImage = icon;
+    item.lParam = static_cast<LPARAM>(recordId);
+    SendMessageW(pimList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+// The lines of one instance at positions 2i and 2i + 1 (an all-day event
+// without a location has one line).
+void InsertInstance(int i, const DayInstance& e)
+{
+    wchar_t first[100];
+    wchar_t second[100];
+    FormatLine(second, L"     %ls", e.subject);
+    if (e.startMinutes == -1) {
+        if (!e.location[0]) {
+            FormatLine(first, L" %ls", e.subject);
+            InsertLine(2 * i, first, kAllDayIcon, e.recordId);
+            return;
+        }
+        FormatLine(first, L" %ls", e.location);
+        InsertLine(2 * i, first, kAllDayIcon, e.recordId);
+        InsertLine(2 * i + 1, second, kBlankIcon, e.recordId);
+        return;
+    }
+    const int elapsed = e.minute + e.duration;
+    const ClockHour start = StartHourOf(e.hour, StartStyle::PimWindow);
+    const ClockHour end = EndHourOf(e.hour + elapsed / 60);
+    FormatLine(first, L" %d:%2.2d%lc-%d:%2.2d%lc %ls", start.hour, static_cast<int>(e.minute),
+               static_cast<wint_t>(start.suffix), end.hour, elapsed % 60, static_cast<wint_t>(end.suffix),
+               e.location);
+    InsertLine(2 * i, first, start.suffix == L'a' ? kMorningIcon : kAfternoonIcon, e.recordId);
+    InsertLine(2 * i + 1, second, kBlankIcon, e.recordId);
+}
+
+void StopHoldTimer(HWND window)
+{
+    if (holdTimer) {
+        KillTimer(window, holdTimer);
+        holdTimer = 0;
+    }
+}
+
+void ApplyListColours()
+{
+    SendMessageW(pimList, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(pimFillColour));
+    SendMessageW(pimList, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(pimFillColour));
+    SendMessageW(pimList, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(textColour));
+}
+
+RECT HomeRect()
+{
+    const int* home = skin.header.pimHome;
+    return RECT{home[0], home[1], home[2], home[3]};
+}
+
+void PimWindow_OnCreate(HWND window)
+{
+    GetLocalTime(&pimDate);
+    pimRect = HomeRect();
+
+    pimList = CreateWindowExW(0, WC_LISTVIEWW, L"",
+                              WS_CHILD | WS_VISIBLE | LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                  LVS_SHAREIMAGELISTS | LVS_NOCOLUMNHEADER,
+                              0, 0, 20, 20, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPimListId)),
+                              shellInstance, nullptr);
+    if (pimList) {
+        SendMessageW(pimList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(pimIcons));
+        ApplyListColours();
+        SendMessageW(pimList, WM_SETFONT, reinterpret_cast<WPARAM>(smallFontHandle), TRUE);
+        SendMessageW(pimList, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(-1), 240);
+    }
+    CreateWindowExW(0, L"BUTTON", L"5", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 20, 20, window,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPimCloseId)), shellInstance, nullptr);
+    pimMenu = GetSubMenu(shellMenu, 0);
+    fileMenu = GetSubMenu(shellMenu, 1);
+    if (pimList)
+        listOwnProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(pimList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PimListProc)));
+}
+
+void PimWindow_OnDestroy()
+{
+    if (pimList && listOwnProc)
+        SetWindowLongPtrW(pimList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listOwnProc));
+    listOwnProc = nullptr;
+    pimList = nullptr;
+    PostQuitMessage(0);
+}
+
+void DrawTitle(HDC dc, RECT area, COLORREF colour)
+{
+    SetTextColor(dc, colour);
+    DrawTextW(dc, pimTitle, -1, &area, DT_SINGLELINE | DT_VCENTER);
+}
+
+void PimWindow_OnPaint(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    BitBlt(dc, 0, 0, 240, kPimTitleHeight, skinDC, skin.header.pimTitleX, skin.header.pimTitleY, SRCCOPY);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(dc, smallFontHandle);
+    RECT area = {3, 0, pimRect.right - 25, kPimTitleHeight};
+    const int shadow = ShadowMode(smallFont);
+    if (shadow == 1 || shadow == 2)
+        DrawTitle(dc, area, shadow == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    OffsetRect(&area, -1, -1);
+    DrawTitle(dc, area, textColour);
+    SelectObject(dc, oldFont);
+    EndPaint(window, &paint);
+}
+
+BOOL PimWindow_OnDrawItem(const DRAWITEMSTRUCT& item)
+{
+    const int sourceX = (item.itemState & ODS_SELECTED) ? skin.header.closePressedX : skin.header.closeNormalX;
+    const RECT& r = item.rcItem;
+    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, skinDC, sourceX, skin.header.closeY,
+           SRCCOPY);
+    return TRUE;
+}
+
+POINT ScreenPoint(HWND window, LPARAM lParam)
+{
+    POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window, &point);
+    return point;
+}
+
+void PimWindow_OnStylusDown(HWND window, LPARAM lParam)
+{
+    pressPoint = ScreenPoint(window, lParam);
+    SetCapture(window);
+    pimDragged = false;
+    holdTimer = SetTimer(window, kPimTitleTimerId, kPimHoldMilliseconds, nullptr);
+}
+
+void PimWindow_OnStylusMove(HWND window, WPARAM keys, LPARAM lParam)
+{
+    // The device reports moves only while the stylus is down; a mouse passing
+    // over the strip does not drag it.
+    if (!(keys & MK_LBUTTON))
+        return;
+    const POINT point = ScreenPoint(window, lParam);
+    const int dx = static_cast<int16_t>(point.x - pressPoint.x);
+    const int dy = static_cast<int16_t>(point.y - pressPoint.y);
+    if (abs(dx) + abs(dy) < kPimDragThreshold)
+        return;
+    StopHoldTimer(window);
+    OffsetRect(&pimRect, dx, dy);
+    MoveWindow(window, pimRect.left, pimRect.top, pimRect.right - pimRect.left, pimRect.bottom - pimRect.top, FALSE);
+    pimDragged = true;
+    pressPoint = point;
+}
+
+void PimWindow_OnStylusUp(HWND window)
+{
+    StopHoldTimer(window);
+    ReleaseCapture();
+    if (pimDragged)
+        return;
+    if (pimMode) {
+        RunDateDialog(window, kDateDialogEditsPimDate);
+        ShowPimWindow(L"&");
+    }
+    // In the folder view a tap on the strip opens the path menu, which arrives
+    // with the folder view.
+}
+
+void PimWindow_OnTimer(HWND window, UINT_PTR id)
+{
+    StopHoldTimer(window);
+    // A window timer repeats: one whose id a newer press replaced in holdTimer
+    // is stopped here too.
+    KillTimer(window, id);
+    if (id == kPimTitleTimerId)
+        TrackPopupMenuEx(pimMenu, TPM_LEFTBUTTON, pressPoint.x, pressPoint.y, window, nullptr);
+    // A hold on the list (timer 2) does nothing in the day view; in the folder
+    // view it opens the file popup, which arrives with the folder view.
+}
+
+void PimWindow_OnListNotify(HWND window, const NMHDR& header)
+{
+    if (header.idFrom != static_cast<UINT_PTR>(kPimListId) || header.code != static_cast<UINT>(NM_CLICK))
+        return;
+    if (!holdTimer)
+        return;  // the end of a long press, not a tap
+    StopHoldTimer(window);
+    // A tap in the day view does nothing more; in the folder view it opens the
+    // entry or the file popup, which arrive with the folder view.
+}
+
+void ResizePimWindow(HWND window, const RECT& place)
+{
+    ShowWindow(window, SW_HIDE);
+    pimRect = place;
+    LayoutPimWindow();
+    ShowWindow(window, SW_SHOW);
+}
+
+void PimWindow_OnCommand(HWND window, int command)
+{
+    switch (command) {
+    case kPimCloseId:
+        ShowWindow(window, SW_HIDE);
+        // The start-menu folder, once shown here, rebuilds the start menu on
+        // closing; that mark arrives with the folder view.
+        SetFocus(mainWindow);
+        break;
+    case ID_PIM_ORIGINAL_SIZE:
+        ResizePimWindow(window, HomeRect());
+        break;
+    case ID_PIM_OTHER_SIZE:
+        ResizePimWindow(window, RECT{10, 25, 230, 280});
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void ListDayAppointments()
+{
+    DayInstance table[kDayInstanceCount];
+    int16_t order[kDayInstanceCount];
+    const int16_t count = CollectSortedInstances(pimDate, table, order);
+    for (int i = 0; i < count; ++i)
+        InsertInstance(i, table[order[i]]);
+}
+
+void ShowPimWindow(const wchar_t* path)
+{
+    if (!pimWindow || !pimList)
+        return;
+    SendMessageW(pimList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(pimList, LVM_DELETEALLITEMS, 0, 0);
+    if (path && path[0] == L'&') {
+        pimMode = true;
+        pimTitle[0] = 0;
+        GetDateFormatW(0, 0, &pimDate, L"ddd',' MMM dd',' yyyy", pimTitle, kPimTitleChars);
+        ListDayAppointments();
+        ReadTasks(true);
+    } else {
+        // The folder view fills the list here; it arrives with its own code.
+        pimMode = false;
+    }
+    SendMessageW(pimList, WM_SETREDRAW, TRUE, 0);
+    ShowWindow(pimWindow, SW_SHOW);
+    InvalidateRect(pimWindow, nullptr, FALSE);
+    UpdateWindow(pimWindow);
+}
+
+void LayoutPimWindow()
+{
+    if (!pimWindow)
+        return;
+    MoveWindow(pimWindow, pimRect.left, pimRect.top, pimRect.right - pimRect.left, pimRect.bottom - pimRect.top,
+               TRUE);
+    RECT client;
+    GetClientRect(pimWindow, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    if (pimList)
+        MoveWindow(pimList, 0, kPimTitleHeight, w, h - kPimTitleHeight, FALSE);
+    if (HWND close = GetDlgItem(pimWindow, kPimCloseId))
+        MoveWindow(close, w - 20, 0, 20, 20, FALSE);
+    if (pimList)
+        ApplyListColours();
+}
+
+LRESULT CALLBACK PimListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN) {
+        holdTimer = SetTimer(pimWindow, kPimListTimerId, kPimHoldMilliseconds, nullptr);
+        pressPoint = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    }
+    if (!listOwnProc)
+        return DefWindowProcW(list, message, wParam, lParam);
+    return CallWindowProcW(listOwnProc, list, message, wParam, lParam);
+}
+
 LRESULT CALLBACK PimWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_CREATE:
+        PimWindow_OnCreate(window);
+        return 0;
+    case WM_DESTROY:
+        PimWindow_OnDestroy();
+        return 0;
+    case WM_PAINT:
+        PimWindow_OnPaint(window);
+        return 0;
+    case WM_MEASUREITEM: {
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (wParam != static_cast<WPARAM>(kPimCloseId))
+            return 0;
+        item->itemWidth = 20;
+        item->itemHeight = 20;
+        return TRUE;
+    }
+    case WM_DRAWITEM:
+        if (wParam == static_cast<WPARAM>(kPimCloseId))
+            return PimWindow_OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_LBUTTONDOWN:
+        PimWindow_OnStylusDown(window, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        PimWindow_OnStylusMove(window, wParam, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        PimWindow_OnStylusUp(window);
+        return 0;
+    case WM_TIMER:
+        PimWindow_OnTimer(window, wParam);
+        return 0;
+    case WM_NOTIFY:
+        PimWindow_OnListNotify(window, *reinterpret_cast<const NMHDR*>(lParam));
+        return 0;
+    case WM_COMMAND:
+        PimWindow_OnCommand(window, LOWORD(wParam));
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -1,5 +1,47 @@
-// The PIM window: the day's appointments and to-dos, or a folder view.
+// The PIM window: a movable child of the main window with a title strip drawn
+// from the skin, an owner-drawn close button and a list. Its day view lists one
+// day's appointments and then the to-do items; its folder view lists a folder.
 #pragma once
 #include <windows.h>
 
+// Control ids of the window's children.
+constexpr int kPimListId = 1111;
+constexpr int kPimCloseId = 500;
+// The long-press timers: 1 on the title strip, 2 on the list.
+constexpr UINT_PTR kPimTitleTimerId = 1;
+constexpr UINT_PTR kPimListTimerId = 2;
+constexpr UINT kPimHoldMilliseconds = 800;
+// A move of the stylus smaller than this (|dx| + |dy|) does not drag.
+constexpr int kPimDragThreshold = 7;
+constexpr int kPimTitleHeight = 20;
+constexpr int kPimTitleChars = 50;
+
+// Where the window stands, in the main window's client coordinates; set from
+// the skin when the window is created, changed by dragging and by the size
+// commands.
+extern RECT pimRect;
+// The text of the title strip.
+extern wchar_t pimTitle[kPimTitleChars];
+// The point of the last press: screen coordinates on the title strip, the
+// list's client coordinates on the list.
+extern POINT pressPoint;
+// Set once the current press has moved the window.
+extern bool pimDragged;
+// The popups "PIM" and "FILE" of menu 125.
+extern HMENU pimMenu;
+extern HMENU fileMenu;
+
+// Appends the appointment lines of pimDate to pimList: all of the day's
+// instances (no cut at ten), all-day events first, then by start.
+void ListDayAppointments();
+// Fills and shows the window: the day view of pimDate when path begins with
+// "&", else the folder view of that folder.
+void ShowPimWindow(const wchar_t* path);
+// Places the window at pimRect, lays out its list and close button and gives
+// the list the skin's colours.
+void LayoutPimWindow();
+
 LRESULT CALLBACK PimWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Stands in front of the list view's own procedure to catch the start of a
+// press on the list.
+LRESULT CALLBACK PimListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

@@ -191,6 +191,7 @@ bool StartShell(HINSTANCE instance)
         return false;
     BuildAppointmentSummary();
     ReadTasks(false);
+    LayoutPimWindow();
 
     ShowWindow(mainWindow, SW_SHOW);
     InvalidateRect(mainWindow, nullptr, FALSE);

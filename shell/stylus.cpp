@@ -1,10 +1,12 @@
 #include "stylus.h"
 
 #include "coshell.h"
+#include "date_dialog.h"
 #include "pages.h"
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "pim_window.h"
 #include "resource.h"
 #include "state.h"
 #include "text.h"
@@ -181,8 +183,13 @@ void TapItem(HWND window, int index)
     case RunButton:
         PostMessageW(window, WM_COMMAND, ID_RUN, 0);
         break;
+    case PimButton:
+        ShowPimWindow(L"&");
+        break;
+    case CalendarButton:
+        RunDateDialog(window, kDateDialogShowsToday);
+        break;
     default:
-        // The PIM and calendar buttons open the PIM window, which arrives with it.
         break;
     }
 }

@@ -55,3 +55,7 @@
 #define IDC_PAGE_NUMBER 1051
 #define IDC_PAGE_SKIN_TEXT 1052
 #define IDC_PAGE_SKIN_BITMAP 1053
+
+// The month-calendar dialog of the PIM window and the calendar button
+#define IDD_DATE 122
+#define IDC_DATE_CALENDAR 1052

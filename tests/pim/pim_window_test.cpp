@@ -1,0 +1,592 @@
+// The PIM window's day view, driven in-process on the real main window and a
+// store of the test's own: the lines of a day, the title, the title strip's
+// tap, drag and hold, the size commands, the list's press, and the month
+// calendar of dialog 122 in both modes (worked from a second thread as a user
+// would, with clicks on its days).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device.h"
+#include "pages.h"
+#include "picker_driver.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
+#include "pim_window.h"
+#include "pimstore.h"
+#include "resource.h"
+#include "shell_fixture.h"
+#include "startup.h"
+#include "state.h"
+
+namespace {
+
+using pickertest::WaitFor;
+
+SYSTEMTIME Day(int year, int month, int day)
+{
+    SYSTEMTIME t = {};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    // The weekday as the system computes it.
+    FILETIME f;
+    SystemTimeToFileTime(&t, &f);
+    FileTimeToSystemTime(&f, &t);
+    return t;
+}
+
+bool SameDate(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+}
+
+// The UTC instant at which the device's clock shows local.
+FILETIME UtcOf(const SYSTEMTIME& day, int hour, int minute)
+{
+    SYSTEMTIME local = day;
+    local.wHour = static_cast<WORD>(hour);
+    local.wMinute = static_cast<WORD>(minute);
+    TIME_ZONE_INFORMATION zone;
+    EXPECT_NE(GetTimeZoneInformation(&zone), TIME_ZONE_ID_INVALID);
+    const uint64_t wall = InstantOf(local);
+    uint64_t utc = wall;
+    for (int i = 0; i < 2; ++i)
+        utc = wall - (LocalFromUtc(utc, zone) - utc);
+    return ToFileTime(utc);
+}
+
+DWORD AddTimed(const wchar_t* subject, const SYSTEMTIME& day, int hour, int minute, int duration,
+               const wchar_t* location = nullptr)
+{
+    PimStoreAppointment a = {subject, location, UtcOf(day, hour, minute), duration, 0, nullptr};
+    const DWORD id = pimstore_AddAppointment(&a);
+    EXPECT_NE(id, 0u) << "adding an appointment";
+    return id;
+}
+
+DWORD AddAllDay(const wchar_t* subject, const SYSTEMTIME& day, const wchar_t* location = nullptr)
+{
+    PimStoreAppointment a = {subject, location, UtcOf(day, 0, 0), 24 * 60, 1, nullptr};
+    const DWORD id = pimstore_AddAppointment(&a);
+    EXPECT_NE(id, 0u) << "adding an all-day event";
+    return id;
+}
+
+DWORD AddTask(const wchar_t* subject)
+{
+    PimStoreTask t = {subject, 0, 0};
+    const DWORD id = pimstore_AddTask(&t);
+    EXPECT_NE(id, 0u) << "adding a to-do item";
+    return id;
+}
+
+struct Line {
+    std::wstring text;
+    int icon;
+    LPARAM data;
+    bool operator==(const Line& o) const { return text == o.text && icon == o.icon && data == o.data; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line)
+{
+    std::string text;
+    for (wchar_t c : line.text)
+        text += c < 128 ? static_cast<char>(c) : '?';
+    return out << "{\"" << text << "\", " << line.icon << ", " << line.data << "}";
+}
+
+std::vector<Line> ListLines()
+{
+    std::vector<Line> lines;
+    const int count = static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[128] = {};
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = i;
+        item.pszText = text;
+        item.cchTextMax = ARRAYSIZE(text);
+        SendMessageW(pimList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        lines.push_back({text, item.iImage, item.lParam});
+    }
+    return lines;
+}
+
+// The window's rectangle in the main window's client coordinates.
+RECT PimPlace()
+{
+    RECT r;
+    GetWindowRect(pimWindow, &r);
+    MapWindowPoints(nullptr, mainWindow, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+SYSTEMTIME CalendarSelection(HWND dialog)
+{
+    SYSTEMTIME shown = {};
+    SendDlgItemMessageW(dialog, IDC_DATE_CALENDAR, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+// A point of day's cell in the calendar's shown month, found by hit-testing.
+bool DayPoint(HWND calendar, int month, int day, POINT& point)
+{
+    RECT client;
+    GetClientRect(calendar, &client);
+    for (int y = 0; y < client.bottom; y += 2) {
+        for (int x = 0; x < client.right; x += 2) {
+            MCHITTESTINFO hit = {};
+            hit.cbSize = sizeof(hit);
+            hit.pt = POINT{x, y};
+            SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+            if (hit.uHit == MCHT_CALENDARDATE && hit.st.wDay == day && hit.st.wMonth == month) {
+                point = hit.pt;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Taps day of the calendar's shown month as the stylus would.
+bool TapCalendarDay(HWND dialog, int day)
+{
+    HWND calendar = GetDlgItem(dialog, IDC_DATE_CALENDAR);
+    POINT at;
+    if (!DayPoint(calendar, CalendarSelection(dialog).wMonth, day, at))
+        return false;
+    PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    return true;
+}
+
+// The days 1-28 of the shown month that the calendar leaves no room to tap.
+std::vector<int> DaysOutOfReach(HWND dialog)
+{
+    std::vector<int> missing;
+    HWND calendar = GetDlgItem(dialog, IDC_DATE_CALENDAR);
+    const int month = CalendarSelection(dialog).wMonth;
+    for (int day = 1; day <= 28; ++day) {
+        POINT at;
+        if (!DayPoint(calendar, month, day, at))
+            missing.push_back(day);
+    }
+    return missing;
+}
+
+// A day of the same month as date, other than it.
+int OtherDayOf(const SYSTEMTIME& date) { return date.wDay == 15 ? 16 : 15; }
+
+// A home screen with a PIM button and a calendar button, its PIM window made
+// as at start-up, over a store file of the test's own.
+class PimWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&classes);
+        ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
+        InstallDefaultSkin({"05,0,0,010,010,050,040,000,000", "34,0,0,060,010,100,040,000,000*"});
+        RegisterClasses(shellInstance);
+        DeleteDC(skinDC);  // the window makes its own
+        skinDC = nullptr;
+        mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                        shellInstance, nullptr);
+        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+        LoadSharedItems();
+        LoadPage();
+        ASSERT_EQ(itemCount, 2);
+        pimWindow = CreateWindowExW(WS_EX_CLIENTEDGE, kPimWindowClass, L"", WS_CHILD | WS_BORDER, 10, 50, 150, 200,
+                                    mainWindow, nullptr, shellInstance, nullptr);
+        ASSERT_NE(pimWindow, nullptr);
+        ASSERT_NE(pimList, nullptr);
+        BuildAppointmentSummary();
+        ReadTasks(false);
+        LayoutPimWindow();
+        thread_ = GetCurrentThreadId();
+    }
+    void TearDown() override
+    {
+        if (mainWindow)
+            DestroyWindow(mainWindow);
+        mainWindow = nullptr;
+        pimWindow = nullptr;
+        pimList = nullptr;
+        pimMode = false;
+        holdTimer = 0;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        AllocateShellState();
+        pimstore_SetPath(nullptr);
+        ShellTest::TearDown();
+    }
+
+    // Runs action on this thread while a second thread watches for a dialog of
+    // this thread until the action returns: once one shows, drive runs with it;
+    // a dialog still open afterwards is cancelled, so that the test never
+    // hangs. Returns whether a dialog showed. A dialog given a child window as
+    // owner is owned by its top-level window, here the main window.
+    bool WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive)
+    {
+        std::atomic<bool> done{false};
+        std::atomic<bool> shown{false};
+        std::thread driver([&] {
+            HWND dialog = nullptr;
+            WaitFor([&] { return done || (dialog = pickertest::FindDialog(thread_, L"")) != nullptr; });
+            if (!dialog)
+                return;
+            shown = true;
+            drive(dialog);
+            if (!WaitFor([&] { return !IsWindow(dialog); }))
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        action();
+        done = true;
+        driver.join();
+        return shown;
+    }
+
+    // Pumps this thread's messages until the condition holds.
+    static bool PumpUntil(const std::function<bool()>& condition)
+    {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > pickertest::kWaitMs)
+                return false;
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(10);
+        }
+        return true;
+    }
+
+    static LPARAM CentreOf(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+    DWORD thread_ = 0;
+};
+
+const SYSTEMTIME kShownDay = Day(2031, 3, 12);
+
+}  // namespace
+
+TEST_F(PimWindowTest, DayLinesOfTimedAndAllDayEntriesThenTheToDos)
+{
+    const DWORD holiday = AddAllDay(L"Holiday", kShownDay, L"Hall");
+    const DWORD night = AddTimed(L"Night", kShownDay, 0, 30, 45);
+    const DWORD lunch = AddTimed(L"Lunch", kShownDay, 12, 0, 90, L"Cafe");
+    const DWORD fair = AddAllDay(L"Fair", kShownDay);
+    const DWORD late = AddTimed(L"Late", kShownDay, 23, 0, 120);
+    AddTimed(L"Another day", Day(2031, 3, 13), 9, 0, 30);
+    const DWORD milk = AddTask(L"Buy milk");
+
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+    EXPECT_TRUE(pimMode);
+    EXPECT_TRUE(IsWindowVisible(pimWindow));
+    const std::vector<Line> expected = {
+        {L" [Hall]", 6, static_cast<LPARAM>(holiday)},
+        {L"     Holiday", 5, static_cast<LPARAM>(holiday)},
+        {L" Fair", 6, static_cast<LPARAM>(fair)},
+        {L" 12:30a-1:15a ", 0, static_cast<LPARAM>(night)},
+        {L"     Night", 5, static_cast<LPARAM>(night)},
+        {L" 12:00p-1:30p [Cafe]", 1, static_cast<LPARAM>(lunch)},
+        {L"     Lunch", 5, static_cast<LPARAM>(lunch)},
+        {L" 11:00p-13:00p ", 1, static_cast<LPARAM>(late)},
+        {L"     Late", 5, static_cast<LPARAM>(late)},
+        {L"   ", 5, 0},
+        {L" Buy milk", 2, static_cast<LPARAM>(milk)},
+    };
+    EXPECT_EQ(ListLines(), expected);
+
+    // Shown again, the list is filled from scratch.
+    ShowPimWindow(L"&");
+    EXPECT_EQ(ListLines(), expected);
+}
+
+TEST_F(PimWindowTest, TwelveAppointmentsAreAllListedBeforeTheToDos)
+{
+    const int hours[] = {17, 8, 22, 6, 13, 19, 7, 11, 15, 20, 9, 10};
+    for (int hour : hours)
+        AddTimed((L"At " + std::to_wstring(hour)).c_str(), kShownDay, hour, 0, 60);
+    AddTask(L"First");
+    AddTask(L"Second");
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+
+    const std::vector<Line> lines = ListLines();
+    ASSERT_EQ(lines.size(), 12u * 2 + 3);
+    std::vector<std::wstring> subjects;
+    for (int i = 1; i < 24; i += 2)
+        subjects.push_back(lines[i].text);
+    const std::vector<std::wstring> inOrder = {L"     At 6",  L"     At 7",  L"     At 8",  L"     At 9",
+                                               L"     At 10", L"     At 11", L"     At 13", L"     At 15",
+                                               L"     At 17", L"     At 19", L"     At 20", L"     At 22"};
+    EXPECT_EQ(subjects, inOrder);
+    EXPECT_EQ(lines[24].text, L"   ");
+    EXPECT_EQ(lines[25].text, L" First");
+    EXPECT_EQ(lines[26].text, L" Second");
+}
+
+TEST_F(PimWindowTest, TitleNamesTheDayInTheLocalesShortNames)
+{
+    struct Case {
+        SYSTEMTIME day;
+        int weekday;  // 1 Monday .. 7 Sunday
+        const wchar_t* rest;
+    } cases[] = {
+        {Day(2031, 3, 12), 3, L" 12, 2031"},
+        {Day(2030, 1, 6), 7, L" 06, 2030"},
+    };
+    for (const Case& c : cases) {
+        wchar_t weekday[32] = {};
+        wchar_t month[32] = {};
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1 + c.weekday - 1, weekday, ARRAYSIZE(weekday));
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME1 + c.day.wMonth - 1, month, ARRAYSIZE(month));
+        pimDate = c.day;
+        ShowPimWindow(L"&");
+        EXPECT_EQ(std::wstring(pimTitle), std::wstring(weekday) + L", " + month + c.rest);
+    }
+}
+
+TEST_F(PimWindowTest, ShownFromThePimButtonAndFromTheOptionsMenu)
+{
+    AddTask(L"Water plants");
+    const std::function<void()> ways[] = {
+        [] {
+            const LPARAM at = CentreOf(itemTable[0].rect);
+            SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(mainWindow, WM_LBUTTONUP, 0, at);
+        },
+        [] { SendMessageW(mainWindow, WM_COMMAND, ID_SHOW_PIM_WINDOW, 0); },
+    };
+    for (const auto& show : ways) {
+        ShowWindow(pimWindow, SW_HIDE);
+        pimMode = false;
+        SendMessageW(pimList, LVM_DELETEALLITEMS, 0, 0);
+        show();
+        EXPECT_TRUE(IsWindowVisible(pimWindow));
+        EXPECT_TRUE(pimMode);
+        EXPECT_EQ(ListLines().size(), 2u) << "the to-do header and the item";
+    }
+    // The close button puts it away and gives the page the focus.
+    SendMessageW(pimWindow, WM_COMMAND, MAKEWPARAM(kPimCloseId, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindowVisible(pimWindow));
+    EXPECT_EQ(GetFocus(), mainWindow);
+}
+
+TEST_F(PimWindowTest, LayoutPlacesTheWindowAndItsChildren)
+{
+    const RECT home = {10, 50, 230, 250};
+    EXPECT_TRUE(EqualRect(&pimRect, &home));
+    RECT place = PimPlace();
+    EXPECT_TRUE(EqualRect(&place, &home));
+    RECT client;
+    GetClientRect(pimWindow, &client);
+    RECT list;
+    GetWindowRect(pimList, &list);
+    MapWindowPoints(nullptr, pimWindow, reinterpret_cast<POINT*>(&list), 2);
+    const RECT wantedList = {0, 20, client.right, client.bottom};
+    EXPECT_TRUE(EqualRect(&list, &wantedList));
+    RECT close;
+    GetWindowRect(GetDlgItem(pimWindow, kPimCloseId), &close);
+    MapWindowPoints(nullptr, pimWindow, reinterpret_cast<POINT*>(&close), 2);
+    const RECT wantedClose = {client.right - 20, 0, client.right, 20};
+    EXPECT_TRUE(EqualRect(&close, &wantedClose));
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageW(pimList, LVM_GETBKCOLOR, 0, 0)), pimFillColour);
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageW(pimList, LVM_GETTEXTCOLOR, 0, 0)), textColour);
+}
+
+TEST_F(PimWindowTest, SizeCommandsPutTheWindowAtTheirPlaces)
+{
+    struct Case {
+        int command;
+        RECT place;
+    } cases[] = {
+        {ID_PIM_OTHER_SIZE, {10, 25, 230, 280}},
+        {ID_PIM_ORIGINAL_SIZE, {10, 50, 230, 250}},
+    };
+    for (const Case& c : cases) {
+        SendMessageW(pimWindow, WM_COMMAND, c.command, 0);
+        const RECT place = PimPlace();
+        EXPECT_TRUE(EqualRect(&place, &c.place)) << c.command;
+        EXPECT_TRUE(IsWindowVisible(pimWindow)) << c.command;
+        RECT list;
+        GetWindowRect(pimList, &list);
+        RECT client;
+        GetClientRect(pimWindow, &client);
+        EXPECT_EQ(list.bottom - list.top, client.bottom - 20) << "the list follows the size";
+    }
+}
+
+TEST_F(PimWindowTest, ShortMovesTapTheStripLongerOnesDragTheWindow)
+{
+    struct Case {
+        int dx, dy;
+        bool drags;
+    } cases[] = {
+        {5, 0, false}, {3, -3, false}, {0, 6, false}, {7, 0, true}, {4, 3, true}, {-20, 15, true},
+    };
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+    for (const Case& c : cases) {
+        const RECT before = PimPlace();
+        HWND ownerSeen = nullptr;
+        SYSTEMTIME shown = {};
+        const bool opened = WithDialog(
+            [&] {
+                SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+                SendMessageW(pimWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40 + c.dx, 10 + c.dy));
+                SendMessageW(pimWindow, WM_LBUTTONUP, 0, MAKELPARAM(40 + c.dx, 10 + c.dy));
+            },
+            [&](HWND dialog) {
+                ownerSeen = GetWindow(dialog, GW_OWNER);
+                shown = CalendarSelection(dialog);
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            });
+        const RECT after = PimPlace();
+        EXPECT_EQ(opened, !c.drags) << c.dx << "," << c.dy;
+        if (opened) {
+            EXPECT_EQ(ownerSeen, mainWindow);
+            EXPECT_TRUE(SameDate(shown, kShownDay)) << "mode 0: the calendar shows the PIM window's day";
+        }
+        const int moved = c.drags ? 1 : 0;
+        EXPECT_EQ(after.left - before.left, moved * c.dx) << c.dx << "," << c.dy;
+        EXPECT_EQ(after.top - before.top, moved * c.dy) << c.dx << "," << c.dy;
+        EXPECT_EQ(after.right - after.left, before.right - before.left);
+        EXPECT_EQ(pimRect.left, after.left);
+        EXPECT_EQ(pimRect.top, after.top);
+        EXPECT_EQ(holdTimer, 0u);
+        EXPECT_NE(GetCapture(), pimWindow);
+    }
+}
+
+TEST_F(PimWindowTest, TappingADayInTheCalendarShowsThatDay)
+{
+    AddTimed(L"Wednesday", kShownDay, 9, 0, 30);
+    const SYSTEMTIME other = Day(2031, 3, OtherDayOf(kShownDay));
+    const LPARAM otherId = static_cast<LPARAM>(AddTimed(L"Other day", other, 10, 15, 30, L"Room"));
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+    ASSERT_EQ(ListLines().size(), 3u) << "the appointment's two lines and the to-do header";
+
+    SYSTEMTIME shown = {};
+    bool tapped = false;
+    const bool opened = WithDialog(
+        [&] {
+            SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+            SendMessageW(pimWindow, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+        },
+        [&](HWND dialog) {
+            shown = CalendarSelection(dialog);
+            tapped = TapCalendarDay(dialog, other.wDay);
+        });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(SameDate(shown, kShownDay)) << "the calendar opens on the PIM window's day";
+    ASSERT_TRUE(tapped);
+    EXPECT_TRUE(SameDate(pimDate, other));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EXPECT_LE(abs(pimDate.wHour * 60 + pimDate.wMinute - (now.wHour * 60 + now.wMinute)), 1)
+        << "the chosen day at the time of day of now";
+    EXPECT_EQ(ListLines(), (std::vector<Line>{{L" 10:15a-10:45a [Room]", 0, otherId},
+                                              {L"     Other day", 5, otherId},
+                                              {L"   ", 5, 0}}));
+    wchar_t month[32] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME3, month, ARRAYSIZE(month));
+    EXPECT_NE(std::wstring(pimTitle).find(std::wstring(month) + L" " + std::to_wstring(other.wDay) + L", 2031"),
+              std::wstring::npos);
+}
+
+TEST_F(PimWindowTest, CalendarButtonShowsTodayAndLeavesThePimDayAlone)
+{
+    pimDate = kShownDay;
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    SYSTEMTIME shown = {};
+    std::vector<int> outOfReach;
+    bool tapped = false;
+    const bool opened = WithDialog(
+        [&] {
+            const LPARAM at = CentreOf(itemTable[1].rect);
+            SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(mainWindow, WM_LBUTTONUP, 0, at);
+        },
+        [&](HWND dialog) {
+            shown = CalendarSelection(dialog);
+            outOfReach = DaysOutOfReach(dialog);
+            tapped = TapCalendarDay(dialog, OtherDayOf(shown));
+        });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(SameDate(shown, today));
+    EXPECT_EQ(outOfReach, std::vector<int>{}) << "every day of the month can be tapped";
+    EXPECT_TRUE(tapped) << "a tap on a day ends the dialog";
+    EXPECT_TRUE(SameDate(pimDate, kShownDay));
+    EXPECT_FALSE(IsWindowVisible(pimWindow));
+}
+
+TEST_F(PimWindowTest, HoldingTheStripOpensThePimPopup)
+{
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+    std::atomic<bool> popupShown{false};
+    std::thread driver([&] {
+        HWND popup = nullptr;
+        popupShown = WaitFor([&] {
+            popup = FindWindowW(L"#32768", nullptr);
+            return popup && IsWindowVisible(popup) &&
+                   reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) == pimMenu;
+        });
+        if (!popupShown) {
+            PostMessageW(pimWindow, WM_CANCELMODE, 0, 0);
+            return;
+        }
+        // Down to "Иной размер" and choose it.
+        for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN})
+            PostMessageW(popup, WM_KEYDOWN, key, 0);
+    });
+    SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+    EXPECT_EQ(holdTimer, kPimTitleTimerId);
+    const RECT other = {10, 25, 230, 280};
+    const bool resized = PumpUntil([&] {
+        const RECT place = PimPlace();
+        return EqualRect(&place, &other) != 0;
+    });
+    driver.join();
+    EXPECT_TRUE(popupShown);
+    EXPECT_TRUE(resized);
+    EXPECT_EQ(holdTimer, 0u);
+}
+
+TEST_F(PimWindowTest, APressOnTheListStartsItsHoldAndATapEndsIt)
+{
+    AddTimed(L"Standup", kShownDay, 9, 15, 15);
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+    RECT first;
+    first.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(pimList, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+    const LPARAM at = CentreOf(first);
+    SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(holdTimer, kPimListTimerId);
+    EXPECT_EQ(pressPoint.x, LOWORD(at));
+    EXPECT_EQ(pressPoint.y, HIWORD(at));
+    SendMessageW(pimList, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(holdTimer, 0u) << "the tap (NM_CLICK) stops the hold";
+    EXPECT_TRUE(IsWindowVisible(pimWindow));
+    EXPECT_EQ(ListLines().size(), 3u) << "a tap changes nothing in the day view";
+}
