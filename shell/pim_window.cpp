@@ -145,25 +145,13 @@ void PimWindow_OnPaint(HWND window)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    BitBlt(dc, 0, 0, 240, kPimTitleHeight, skinDC, skin.header.pimTitleX, skin.header.pimTitleY, SRCCOPY);
-    SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, smallFontHandle);
-    RECT area = {3, 0, pimRect.right - 25, kPimTitleHeight};
-    const int shadow = ShadowMode(smallFont);
-    if (shadow == 1 || shadow == 2)
-        DrawTitle(dc, area, shadow == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
-    OffsetRect(&area, -1, -1);
-    DrawTitle(dc, area, textColour);
-    SelectObject(dc, oldFont);
+    PaintPimTitle(dc);
     EndPaint(window, &paint);
 }
 
 BOOL PimWindow_OnDrawItem(const DRAWITEMSTRUCT& item)
 {
-    const int sourceX = (item.itemState & ODS_SELECTED) ? skin.header.closePressedX : skin.header.closeNormalX;
-    const RECT& r = item.rcItem;
-    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, skinDC, sourceX, skin.header.closeY,
-           SRCCOPY);
+    DrawPimCloseButton(item);
     return TRUE;
 }
 
@@ -266,6 +254,28 @@ void PimWindow_OnCommand(HWND window, int command)
 }
 
 }  // namespace
+
+void PaintPimTitle(HDC dc)
+{
+    BitBlt(dc, 0, 0, 240, kPimTitleHeight, skinDC, skin.header.pimTitleX, skin.header.pimTitleY, SRCCOPY);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(dc, smallFontHandle);
+    RECT area = {3, 0, pimRect.right - 25, kPimTitleHeight};
+    const int shadow = ShadowMode(smallFont);
+    if (shadow == 1 || shadow == 2)
+        DrawTitle(dc, area, shadow == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    OffsetRect(&area, -1, -1);
+    DrawTitle(dc, area, textColour);
+    SelectObject(dc, oldFont);
+}
+
+void DrawPimCloseButton(const DRAWITEMSTRUCT& item)
+{
+    const int sourceX = (item.itemState & ODS_SELECTED) ? skin.header.closePressedX : skin.header.closeNormalX;
+    const RECT& r = item.rcItem;
+    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, skinDC, sourceX, skin.header.closeY,
+           SRCCOPY);
+}
 
 void ListDayAppointments()
 {

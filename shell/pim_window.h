@@ -41,6 +41,11 @@ void ShowPimWindow(const wchar_t* path);
 // the list the skin's colours.
 void LayoutPimWindow();
 
+// The title strip from the skin bitmap with pimTitle over it (in the small
+// font, with its shadow), and the close button's normal or pressed image.
+void PaintPimTitle(HDC dc);
+void DrawPimCloseButton(const DRAWITEMSTRUCT& item);
+
 LRESULT CALLBACK PimWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Stands in front of the list view's own procedure to catch the start of a
 // press on the list.

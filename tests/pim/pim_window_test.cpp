@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "device.h"
@@ -26,6 +28,7 @@
 #include "shell_fixture.h"
 #include "startup.h"
 #include "state.h"
+#include "text.h"
 
 namespace {
 
@@ -136,6 +139,86 @@ SYSTEMTIME CalendarSelection(HWND dialog)
     SendDlgItemMessageW(dialog, IDC_DATE_CALENDAR, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
     return shown;
 }
+
+struct Region {
+    RECT rect;
+    COLORREF colour;
+};
+
+// A 24-bit bitmap of a base colour with rectangles of other colours.
+void WriteRegions(const std::wstring& path, int width, int height, COLORREF base, const std::vector<Region>& regions)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> bytes(54 + stride * height, 0);
+    auto put32 = [&](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            COLORREF colour = base;
+            for (const Region& r : regions)
+                if (x >= r.rect.left && x < r.rect.right && y >= r.rect.top && y < r.rect.bottom)
+                    colour = r.colour;
+            char* p = &bytes[54 + (height - 1 - y) * stride + x * 3];  // rows bottom-up
+            p[0] = static_cast<char>(GetBValue(colour));
+            p[1] = static_cast<char>(GetGValue(colour));
+            p[2] = static_cast<char>(GetRValue(colour));
+        }
+    WriteBytes(path, bytes);
+}
+
+// A memory picture of the screen's format to draw into.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height)
+    {
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        old_ = SelectObject(dc_, bitmap_);
+        RECT all = {0, 0, width, height};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    }
+    ~Canvas()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y) & 0xFFFFFF; }
+    // The columns holding pixels that match, from the first to the last (-1
+    // when none).
+    std::pair<int, int> Columns(bool (*match)(COLORREF)) const
+    {
+        int first = -1, last = -1;
+        for (int x = 0; x < width_; ++x)
+            for (int y = 0; y < height_; ++y)
+                if (match(At(x, y))) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+        return {first, last};
+    }
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+bool NearWhite(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; }
+bool NearBlack(COLORREF c) { return GetRValue(c) < 50 && GetGValue(c) < 50 && GetBValue(c) < 50; }
 
 // A point of day's cell in the calendar's shown month, found by hit-testing.
 bool DayPoint(HWND calendar, int month, int day, POINT& point)
@@ -409,6 +492,12 @@ TEST_F(PimWindowTest, LayoutPlacesTheWindowAndItsChildren)
     EXPECT_TRUE(EqualRect(&close, &wantedClose));
     EXPECT_EQ(static_cast<COLORREF>(SendMessageW(pimList, LVM_GETBKCOLOR, 0, 0)), pimFillColour);
     EXPECT_EQ(static_cast<COLORREF>(SendMessageW(pimList, LVM_GETTEXTCOLOR, 0, 0)), textColour);
+
+    // Another page lays it out again where it was moved to.
+    pimRect = RECT{20, 60, 200, 200};
+    SwitchPage();
+    place = PimPlace();
+    EXPECT_TRUE(EqualRect(&place, &pimRect));
 }
 
 TEST_F(PimWindowTest, SizeCommandsPutTheWindowAtTheirPlaces)
@@ -589,4 +678,64 @@ TEST_F(PimWindowTest, APressOnTheListStartsItsHoldAndATapEndsIt)
     EXPECT_EQ(holdTimer, 0u) << "the tap (NM_CLICK) stops the hold";
     EXPECT_TRUE(IsWindowVisible(pimWindow));
     EXPECT_EQ(ListLines().size(), 3u) << "a tap changes nothing in the day view";
+}
+
+TEST_F(PimWindowTest, TitleStripAndCloseButtonComeFromTheSkin)
+{
+    const COLORREF strip = RGB(200, 40, 40), closeNormal = RGB(40, 200, 40), closePressed = RGB(40, 40, 200);
+    // The description's strip is at 250, 0; the close images at 250 and 270, y 20.
+    WriteRegions(Path(L"default00.bmp"), 500, 294, RGB(20, 40, 60),
+                 {{{250, 0, 490, 20}, strip}, {{250, 20, 270, 40}, closeNormal}, {{270, 20, 290, 40}, closePressed}});
+    WriteText(Path(L"default00.txt"), Description({"05,0,0,010,010,050,040,000,000*"}, "001"));
+    // Names no page uses, so that the skin is read again.
+    CopyText(paths->skinBitmapPath, kTargetChars, L"zzz.bmp");
+    CopyText(paths->skinTextPath, kTargetChars, L"zzz.txt");
+    LoadPage();
+    ASSERT_EQ(smallFont & 0xF, 1) << "the skin's small font has a black shadow";
+    ASSERT_EQ(pimRect.right, 230);
+    CopyText(pimTitle, kPimTitleChars, L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+
+    struct Case {
+        uint16_t shadowBits;
+        bool shadowShown;
+    } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+        smallFont = static_cast<uint16_t>((smallFont & ~0xF) | c.shadowBits);
+        Canvas title(240, 20);
+        PaintPimTitle(title.dc());
+        EXPECT_EQ(title.At(0, 0), strip);
+        EXPECT_EQ(title.At(239, 19), strip) << "the whole 240 x 20 strip";
+        const auto text = title.Columns(NearWhite);
+        const auto shadow = title.Columns(NearBlack);
+        EXPECT_GE(text.first, 2) << "the text from x 2";
+        EXPECT_LE(text.first, 4);
+        EXPECT_GT(text.second, 150) << "the long title runs on";
+        EXPECT_LT(text.second, 230 - 25) << "and stops short of the close button";
+        if (c.shadowShown) {
+            // One pixel right of the text, where the text's strokes leave it
+            // visible.
+            EXPECT_GT(shadow.first, text.first) << "the shadow lies right of the text";
+            EXPECT_LE(shadow.first, text.first + 2);
+            EXPECT_LT(shadow.second, 230 - 25);
+        } else {
+            EXPECT_EQ(shadow.first, -1) << "no shadow";
+        }
+    }
+
+    struct Press {
+        UINT state;
+        COLORREF colour;
+    } presses[] = {{0, closeNormal}, {ODS_SELECTED, closePressed}};
+    for (const Press& p : presses) {
+        Canvas button(20, 20);
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = kPimCloseId;
+        item.itemState = p.state;
+        item.hDC = button.dc();
+        item.rcItem = RECT{0, 0, 20, 20};
+        EXPECT_EQ(SendMessageW(pimWindow, WM_DRAWITEM, kPimCloseId, reinterpret_cast<LPARAM>(&item)), TRUE);
+        EXPECT_EQ(button.At(0, 0), p.colour) << p.state;
+        EXPECT_EQ(button.At(19, 19), p.colour) << p.state;
+    }
 }
