@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -220,49 +221,78 @@ private:
 bool NearWhite(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; }
 bool NearBlack(COLORREF c) { return GetRValue(c) < 50 && GetGValue(c) < 50 && GetBValue(c) < 50; }
 
-// A point of day's cell in the calendar's shown month, found by hit-testing.
-bool DayPoint(HWND calendar, int month, int day, POINT& point)
+struct PopupSearch {
+    HMENU menu;
+    HWND found;
+};
+
+BOOL CALLBACK MatchPopup(HWND window, LPARAM lParam)
 {
+    auto& search = *reinterpret_cast<PopupSearch*>(lParam);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, ARRAYSIZE(className));
+    if (wcscmp(className, L"#32768") == 0 && IsWindowVisible(window) &&
+        reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) == search.menu) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible popup window of the thread that shows menu, or null. Other
+// programs on the same screen may show popups of their own meanwhile.
+HWND PopupShowing(DWORD thread, HMENU menu)
+{
+    PopupSearch search = {menu, nullptr};
+    EnumThreadWindows(thread, MatchPopup, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A point of each day's cell of month in the calendar, found by hit-testing
+// (every fourth pixel: a cell is larger than that).
+std::map<int, POINT> DayPoints(HWND calendar, int month)
+{
+    std::map<int, POINT> points;
     RECT client;
     GetClientRect(calendar, &client);
-    for (int y = 0; y < client.bottom; y += 2) {
-        for (int x = 0; x < client.right; x += 2) {
+    for (int y = 1; y < client.bottom; y += 4) {
+        for (int x = 1; x < client.right; x += 4) {
             MCHITTESTINFO hit = {};
             hit.cbSize = sizeof(hit);
             hit.pt = POINT{x, y};
             SendMessageW(calendar, MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-            if (hit.uHit == MCHT_CALENDARDATE && hit.st.wDay == day && hit.st.wMonth == month) {
-                point = hit.pt;
-                return true;
-            }
+            if (hit.uHit == MCHT_CALENDARDATE && hit.st.wMonth == month && !points.count(hit.st.wDay))
+                points[hit.st.wDay] = hit.pt;
         }
     }
-    return false;
+    return points;
+}
+
+std::map<int, POINT> ShownDayPoints(HWND dialog)
+{
+    return DayPoints(GetDlgItem(dialog, IDC_DATE_CALENDAR), CalendarSelection(dialog).wMonth);
 }
 
 // Taps day of the calendar's shown month as the stylus would.
-bool TapCalendarDay(HWND dialog, int day)
+bool TapCalendarDay(HWND dialog, const std::map<int, POINT>& points, int day)
 {
-    HWND calendar = GetDlgItem(dialog, IDC_DATE_CALENDAR);
-    POINT at;
-    if (!DayPoint(calendar, CalendarSelection(dialog).wMonth, day, at))
+    const auto found = points.find(day);
+    if (found == points.end())
         return false;
-    PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageW(calendar, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    HWND calendar = GetDlgItem(dialog, IDC_DATE_CALENDAR);
+    const LPARAM at = MAKELPARAM(found->second.x, found->second.y);
+    PostMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(calendar, WM_LBUTTONUP, 0, at);
     return true;
 }
 
-// The days 1-28 of the shown month that the calendar leaves no room to tap.
-std::vector<int> DaysOutOfReach(HWND dialog)
+// The days 1-28 that the calendar leaves no room to tap.
+std::vector<int> DaysOutOfReach(const std::map<int, POINT>& points)
 {
     std::vector<int> missing;
-    HWND calendar = GetDlgItem(dialog, IDC_DATE_CALENDAR);
-    const int month = CalendarSelection(dialog).wMonth;
-    for (int day = 1; day <= 28; ++day) {
-        POINT at;
-        if (!DayPoint(calendar, month, day, at))
+    for (int day = 1; day <= 28; ++day)
+        if (!points.count(day))
             missing.push_back(day);
-    }
     return missing;
 }
 
@@ -582,7 +612,7 @@ TEST_F(PimWindowTest, TappingADayInTheCalendarShowsThatDay)
         },
         [&](HWND dialog) {
             shown = CalendarSelection(dialog);
-            tapped = TapCalendarDay(dialog, other.wDay);
+            tapped = TapCalendarDay(dialog, ShownDayPoints(dialog), other.wDay);
         });
     ASSERT_TRUE(opened);
     EXPECT_TRUE(SameDate(shown, kShownDay)) << "the calendar opens on the PIM window's day";
@@ -617,8 +647,9 @@ TEST_F(PimWindowTest, CalendarButtonShowsTodayAndLeavesThePimDayAlone)
         },
         [&](HWND dialog) {
             shown = CalendarSelection(dialog);
-            outOfReach = DaysOutOfReach(dialog);
-            tapped = TapCalendarDay(dialog, OtherDayOf(shown));
+            const std::map<int, POINT> points = ShownDayPoints(dialog);
+            outOfReach = DaysOutOfReach(points);
+            tapped = TapCalendarDay(dialog, points, OtherDayOf(shown));
         });
     ASSERT_TRUE(opened);
     EXPECT_TRUE(SameDate(shown, today));
@@ -635,11 +666,7 @@ TEST_F(PimWindowTest, HoldingTheStripOpensThePimPopup)
     std::atomic<bool> popupShown{false};
     std::thread driver([&] {
         HWND popup = nullptr;
-        popupShown = WaitFor([&] {
-            popup = FindWindowW(L"#32768", nullptr);
-            return popup && IsWindowVisible(popup) &&
-                   reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) == pimMenu;
-        });
+        popupShown = WaitFor([&] { return (popup = PopupShowing(thread_, pimMenu)) != nullptr; });
         if (!popupShown) {
             PostMessageW(pimWindow, WM_CANCELMODE, 0, 0);
             return;
