@@ -182,8 +182,15 @@ void PimWindow_OnStylusMove(HWND window, WPARAM keys, LPARAM lParam)
     if (abs(dx) + abs(dy) < kPimDragThreshold)
         return;
     StopHoldTimer(window);
+    const RECT before = pimRect;
     OffsetRect(&pimRect, dx, dy);
     MoveWindow(window, pimRect.left, pimRect.top, pimRect.right - pimRect.left, pimRect.bottom - pimRect.top, FALSE);
+    // The move itself draws nothing: the page where the window was and the
+    // window where it is now are drawn again, page first, so that no stale
+    // picture of the window stays behind.
+    RECT stale;
+    UnionRect(&stale, &before, &pimRect);
+    RedrawWindow(GetParent(window), &stale, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     pimDragged = true;
     pressPoint = point;
 }

@@ -564,6 +564,8 @@ TEST_F(PimWindowTest, ShortMovesTapTheStripLongerOnesDragTheWindow)
     ShowPimWindow(L"&");
     for (const Case& c : cases) {
         const RECT before = PimPlace();
+        UpdateWindow(mainWindow);
+        RedrawWindow(mainWindow, nullptr, nullptr, RDW_VALIDATE | RDW_ALLCHILDREN);
         HWND ownerSeen = nullptr;
         SYSTEMTIME shown = {};
         const bool opened = WithDialog(
@@ -591,6 +593,19 @@ TEST_F(PimWindowTest, ShortMovesTapTheStripLongerOnesDragTheWindow)
         EXPECT_EQ(pimRect.top, after.top);
         EXPECT_EQ(holdTimer, 0u);
         EXPECT_NE(GetCapture(), pimWindow);
+        if (c.drags) {
+            // Both the page where the window was and the window where it is
+            // now wait to be drawn again.
+            RECT page = {}, window = {}, client, old;
+            GetClientRect(mainWindow, &client);
+            IntersectRect(&old, &before, &client);
+            EXPECT_TRUE(GetUpdateRect(mainWindow, &page, FALSE)) << c.dx << "," << c.dy;
+            EXPECT_LE(page.left, old.left);
+            EXPECT_LE(page.top, old.top);
+            EXPECT_GE(page.right, old.right);
+            EXPECT_GE(page.bottom, old.bottom);
+            EXPECT_TRUE(GetUpdateRect(pimWindow, &window, FALSE)) << c.dx << "," << c.dy;
+        }
     }
 }
 
