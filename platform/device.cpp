@@ -176,15 +176,16 @@ bool DeviceIsTrayTap(LPARAM notification)
 
 BOOL DeviceGetMouseMovePoints(POINT* points, UINT count, UINT* got)
 {
-    // The emulated device keeps no stylus trail: only the current position.
     if (got)
         *got = 0;
     if (!points || count == 0)
         return FALSE;
-    POINT current;
-    if (!GetCursorPos(&current))
-        return FALSE;
-    points[0] = current;
+    // Where the last input this thread took happened: after a popup menu,
+    // the stylus's lift on the chosen entry. The pointer itself may have been
+    // moved on since.
+    const DWORD position = GetMessagePos();
+    points[0].x = static_cast<short>(LOWORD(position)) * kPenUnitsPerPixel;
+    points[0].y = static_cast<short>(HIWORD(position)) * kPenUnitsPerPixel;
     if (got)
         *got = 1;
     return TRUE;

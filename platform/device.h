@@ -62,7 +62,11 @@ void DeviceOverrideMajorVersion(DWORD major);
 // over them.
 bool DeviceIsTrayTap(LPARAM notification);
 
-// Stylus trail points since the last message.
+// The stylus's latest position as the device's GetMouseMovePoints reports it:
+// screen coordinates at the touch panel's resolution, kPenUnitsPerPixel units
+// to the pixel. The emulated device keeps no trail: one point, that of the
+// last input the calling thread took.
+constexpr LONG kPenUnitsPerPixel = 4;
 BOOL DeviceGetMouseMovePoints(POINT* points, UINT count, UINT* got);
 
 // The device's own file picker, sized for its screen, with GetOpenFileNameW's

@@ -9,6 +9,7 @@
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "start_menu.h"
 #include "startup.h"
 #include "state.h"
 #include "stylus.h"
@@ -40,6 +41,13 @@ void OnKeyDown(HWND window, WPARAM key)
 {
     if (key == VK_UP)
         TrackPopupMenuEx(optionsMenu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 110, 292, window, nullptr);
+}
+
+// The first task-bar icon: the start menu and task list.
+void OnStartMenuIcon(HWND window, LPARAM notification)
+{
+    if (DeviceIsTrayTap(notification))
+        ShowStartPopup(window);
 }
 
 // The second task-bar icon: close the program in front, then show the page.
@@ -111,6 +119,15 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT:
         OnPaint(window);
         return 0;
+    case WM_SYSCOLORCHANGE:
+        CreateMenuBrushes();
+        return 0;
+    case WM_MEASUREITEM:
+        MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_DRAWITEM:
+        DrawMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
     case WM_KEYDOWN:
         OnKeyDown(window, wParam);
         return 0;
@@ -133,7 +150,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         OnPowerBroadcast(window);
         return 0;
     case kStartMenuNotification:
-        // The start menu and task list arrive with their own window.
+        OnStartMenuIcon(window, lParam);
         return 0;
     case kPimNotification:
         return 0;

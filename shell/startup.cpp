@@ -19,6 +19,7 @@
 #include "pim_window.h"
 #include "resource.h"
 #include "skin.h"
+#include "start_menu.h"
 #include "state.h"
 #include "text.h"
 
@@ -287,6 +288,7 @@ void OnMainWindowCreate(HWND window)
     optionsMenu = GetSubMenu(shellMenu, 3);
     itemsMenu = GetSubMenu(shellMenu, 2);
     CheckMenuItem(optionsMenu, ID_SAVE_CHANGES, MF_BYCOMMAND | (saveChanges ? MF_CHECKED : MF_UNCHECKED));
+    CreateStartMenu();
     (void)window;
 }
 
@@ -313,6 +315,7 @@ void OnMainWindowDestroy(HWND)
             DestroyIcon(icon);
         icon = nullptr;
     }
+    ReleaseStartMenu();
     for (HFONT* font : {&mainFontHandle, &smallFontHandle}) {
         if (*font)
             DeleteObject(*font);
