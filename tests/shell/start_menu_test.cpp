@@ -492,8 +492,9 @@ TEST_F(StartMenuTest, TapsOnTheFirstIconOpenThePopupAndPassingOverItDoesNot)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notification);
         LRESULT result = -1;
-        const bool shown =
-            RunPopup(nullptr, nullptr, [&] { result = SendMessageW(mainWindow, kStartMenuNotification, 1, c.notification); });
+        const bool shown = RunPopup(nullptr, nullptr, [&] {
+            result = SendMessageW(mainWindow, kStartMenuNotification, 1, c.notification);
+        });
         EXPECT_EQ(shown, c.opens);
         EXPECT_EQ(result, 0);
     }
