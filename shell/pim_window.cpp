@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "date_dialog.h"
+#include "file_ops.h"
 #include "folder_view.h"
 #include "paint.h"
 #include "pim_reader.h"
@@ -225,8 +226,10 @@ void PimWindow_OnTimer(HWND window, UINT_PTR id)
     KillTimer(window, id);
     if (id == kPimTitleTimerId)
         TrackPopupMenuEx(pimMenu, TPM_LEFTBUTTON, pressPoint.x, pressPoint.y, window, nullptr);
-    // A hold on the list (timer 2) does nothing in the day view; in the folder
-    // view it opens the file popup, which arrives with the folder view.
+    // A hold on the list does nothing in the day view; in the folder view it
+    // opens the file popup for the entry the press selected.
+    if (id == kPimListTimerId && !pimMode)
+        FileMenu(static_cast<int>(SendMessageW(pimList, LVM_GETSELECTIONMARK, 0, 0)));
 }
 
 void PimWindow_OnListNotify(HWND window, const NMHDR& header)
@@ -243,8 +246,8 @@ void PimWindow_OnListNotify(HWND window, const NMHDR& header)
     const int index = static_cast<int>(SendMessageW(pimList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     if (index >= 0)
         OpenEntry(index);
-    // A tap on no entry opens the file popup, which arrives with the file
-    // operations.
+    else
+        FileMenu(-1);
 }
 
 void ResizePimWindow(HWND window, const RECT& place)

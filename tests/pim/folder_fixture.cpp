@@ -155,6 +155,9 @@ std::wstring FolderViewTest::MakeFolder(const std::wstring& relative)
 
 std::wstring FolderViewTest::MakeFile(const std::wstring& relative, const std::string& text)
 {
+    const size_t last = relative.find_last_of(L'\\');
+    if (last != std::wstring::npos)
+        MakeFolder(relative.substr(0, last));
     const std::wstring path = Base() + L"\\" + relative;
     WriteText(path, text);
     return path;
@@ -245,11 +248,11 @@ std::vector<std::wstring> FolderViewTest::BaseComponents() const
 }
 
 bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<void()>& action,
-                               const std::function<void(HWND)>& dialogDrive, bool* dialogShown)
+                               const std::function<void(HWND, int)>& dialogDrive, int* dialogs)
 {
     std::atomic<bool> done{false};
     std::atomic<bool> shown{false};
-    std::atomic<bool> dialogSeen{false};
+    std::atomic<int> dialogCount{0};
     std::thread driver([&] {
         HWND popup = nullptr;
         WaitFor([&] { return done || (popup = PopupShowing(thread_, menu)) != nullptr; });
@@ -260,22 +263,25 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
             PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
             return;
         }
-        if (!dialogDrive)
-            return;
-        HWND dialog = nullptr;
-        WaitFor([&] { return done || (dialog = pickertest::FindDialog(thread_, L"")) != nullptr; });
-        if (!dialog)
-            return;
-        dialogSeen = true;
-        dialogDrive(dialog);
-        if (!WaitFor([&] { return !IsWindow(dialog); }))
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        while (!done) {
+            HWND dialog = pickertest::FindDialog(thread_, L"");
+            if (!dialog) {
+                Sleep(10);
+                continue;
+            }
+            const int number = dialogCount++;
+            if (dialogDrive)
+                dialogDrive(dialog, number);
+            if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, dialogDrive ? pickertest::kWaitMs : 0))
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        }
     });
     action();
     done = true;
     driver.join();
-    if (dialogShown)
-        *dialogShown = dialogSeen;
+    if (dialogs)
+        *dialogs = dialogCount;
     return shown;
 }
 

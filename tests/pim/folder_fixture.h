@@ -35,7 +35,8 @@ protected:
     // A folder (and the folders on its way) under the test's folder; returns
     // its path without a closing backslash.
     std::wstring MakeFolder(const std::wstring& relative);
-    // A file with the text given; returns its path.
+    // A file with the text given (and the folders on its way); returns its
+    // path.
     std::wstring MakeFile(const std::wstring& relative, const std::string& text = "x");
     // The test's folder without its closing backslash.
     std::wstring Base() const { return folder_.substr(0, folder_.size() - 1); }
@@ -51,10 +52,12 @@ protected:
 
     // Runs action on this thread while a second thread waits for a visible
     // popup of menu: chooses command in it (0: cancels it). Returns whether the
-    // popup showed; afterwards, when a dialog follows, dialogDrive runs with it
-    // (a dialog still open after it is cancelled).
+    // popup showed. Every dialog that follows until the action returns is given
+    // to dialogDrive with its number (0, 1, ...), or cancelled without one; a
+    // dialog still open after dialogDrive is cancelled. dialogs: how many
+    // showed.
     bool WithPopup(HMENU menu, UINT command, const std::function<void()>& action,
-                   const std::function<void(HWND)>& dialogDrive = nullptr, bool* dialogShown = nullptr);
+                   const std::function<void(HWND, int)>& dialogDrive = nullptr, int* dialogs = nullptr);
     // Runs action while a second thread waits for a dialog and drives it.
     bool WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive);
     static bool PumpUntil(const std::function<bool()>& condition);
