@@ -201,6 +201,40 @@ TEST_F(FolderViewTest, TappingAShortcutHandsItToTheDeviceShell)
     EXPECT_EQ(std::wstring(pimTitle), L"links (*.*)") << "the view stays";
 }
 
+TEST_F(FolderViewTest, TappingAProgramHandsItToTheDeviceShell)
+{
+    // The probe already runs with a window: the device shell then hands the
+    // tap's (empty) command line to it instead of starting a second copy, and
+    // the probe records what it got.
+    const std::wstring probe = InstallProbe();
+    const std::wstring output = Path(L"running.txt");
+    std::wstring line = L"\"" + probe + L"\" \"" + output + L"\" /window";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(probe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    CloseHandle(process.hThread);
+    EXPECT_TRUE(WaitFor([&] { return Exists(output); })) << "the probe's window is up";
+
+    ASSERT_TRUE(ShowPimWindow(Base().c_str()));
+    TapList(EntryPoint(IndexOfEntry(L"coshprobe.exe")));
+    EXPECT_TRUE(WaitFor([&] { return Exists(output + L".b000"); })) << "the device shell reached the probe";
+    EXPECT_EQ(ReadBytes(output + L".b000").size(), 0u) << "with no parameters";
+
+    // Closed through its own window; other tests may run probes of their own.
+    for (HWND window = FindWindowW(L"CoshProbe", nullptr); window;
+         window = FindWindowExW(nullptr, window, L"CoshProbe", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process.dwProcessId)
+            PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(process.hProcess, pickertest::kWaitMs) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+}
+
 TEST_F(FolderViewTest, PathsThatDoNotFitAreNeitherShownNorOpened)
 {
     // folder + "\" + name of 119 characters fits the buffers, 120 does not.
