@@ -77,5 +77,5 @@ void ShowAutostartFolder();
 // reads the start menu again.
 void ShowStartMenuFolder();
 bool StartMenuMarkSet();
-// The close button's part: clears the start-menu mark.
+// Closing the window after the start-menu folder was shown: clears the mark.
 void StartMenuFolderClosed();
