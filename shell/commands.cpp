@@ -2,6 +2,7 @@
 
 #include "coshell.h"
 #include "device.h"
+#include "folder_view.h"
 #include "dialogs.h"
 #include "pages.h"
 #include "paint.h"
@@ -218,10 +219,15 @@ void OnCommand(HWND window, int command)
     case ID_SHOW_PIM_WINDOW:
         ShowPimWindow(L"&");
         break;
+    case ID_SHOW_START_MENU_FILES:
+        ShowStartMenuFolder();
+        break;
+    case ID_SHOW_AUTOSTART_FILES:
+        ShowAutostartFolder();
+        break;
     default:
-        // The start-menu and autostart folders show in the PIM window's folder
-        // view, which arrives with its own code. The size commands of the "PIM"
-        // popup go to the PIM window, which owns that popup.
+        // The size commands of the "PIM" popup and the file popup's commands
+        // go to the PIM window, which owns those popups.
         break;
     }
 }

@@ -27,16 +27,6 @@ const wchar_t* FiltersOf(FileFilterSet set)
     }
 }
 
-INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter)
-{
-    HRSRC found = FindResourceW(shellInstance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
-    HGLOBAL loaded = found ? LoadResource(shellInstance, found) : nullptr;
-    if (!loaded)
-        return 0;
-    return DialogBoxIndirectParamW(shellInstance, static_cast<LPCDLGTEMPLATEW>(LockResource(loaded)), owner,
-                                   procedure, parameter);
-}
-
 PageItem& DialogItem()
 {
     return itemTable[selectedItem];
@@ -119,6 +109,16 @@ void InitPageInfoDialog(HWND dialog)
 }
 
 }  // namespace
+
+INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter)
+{
+    HRSRC found = FindResourceW(shellInstance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+    HGLOBAL loaded = found ? LoadResource(shellInstance, found) : nullptr;
+    if (!loaded)
+        return 0;
+    return DialogBoxIndirectParamW(shellInstance, static_cast<LPCDLGTEMPLATEW>(LockResource(loaded)), owner,
+                                   procedure, parameter);
+}
 
 int FileNamePart(const wchar_t* path, wchar_t* out, bool dropExtension)
 {

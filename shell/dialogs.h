@@ -16,6 +16,10 @@ int FileNamePart(const wchar_t* path, wchar_t* out, bool dropExtension);
 // true when a file was chosen, whose full path is then in path.
 bool ChooseFile(wchar_t* path, HWND owner, FileFilterSet set, const wchar_t* title);
 
+// Runs the dialog template templateId of the program's resources modally with
+// procedure; 0 when the template is missing.
+INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter);
+
 // Runs the link dialog on ItemTable entry selectedItem. Returns 1 when the
 // item has a label (in rename mode: a changed one), else 0.
 INT_PTR RunLinkDialog(HWND owner, LinkDialogMode mode);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "date_dialog.h"
+#include "file_ops.h"
+#include "folder_view.h"
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
@@ -104,6 +106,7 @@ RECT HomeRect()
 void PimWindow_OnCreate(HWND window)
 {
     GetLocalTime(&pimDate);
+    InitFolderView();
     pimRect = HomeRect();
 
     pimList = CreateWindowExW(0, WC_LISTVIEWW, L"",
@@ -132,6 +135,7 @@ void PimWindow_OnDestroy()
         SetWindowLongPtrW(pimList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listOwnProc));
     listOwnProc = nullptr;
     pimList = nullptr;
+    EndFolderView();
     PostQuitMessage(0);
 }
 
@@ -204,9 +208,14 @@ void PimWindow_OnStylusUp(HWND window)
     if (pimMode) {
         RunDateDialog(window, kDateDialogEditsPimDate);
         ShowPimWindow(L"&");
+        return;
     }
-    // In the folder view a tap on the strip opens the path menu, which arrives
-    // with the folder view.
+    if (!pathMenu)
+        return;
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenuEx(pathMenu, TPM_RETURNCMD, pressPoint.x, pressPoint.y, window, nullptr));
+    if (command)
+        OnPathMenu(command);
 }
 
 void PimWindow_OnTimer(HWND window, UINT_PTR id)
@@ -217,8 +226,10 @@ void PimWindow_OnTimer(HWND window, UINT_PTR id)
     KillTimer(window, id);
     if (id == kPimTitleTimerId)
         TrackPopupMenuEx(pimMenu, TPM_LEFTBUTTON, pressPoint.x, pressPoint.y, window, nullptr);
-    // A hold on the list (timer 2) does nothing in the day view; in the folder
-    // view it opens the file popup, which arrives with the folder view.
+    // A hold on the list does nothing in the day view; in the folder view it
+    // opens the file popup for the entry the press selected.
+    if (id == kPimListTimerId && !pimMode)
+        FileMenu(static_cast<int>(SendMessageW(pimList, LVM_GETSELECTIONMARK, 0, 0)));
 }
 
 void PimWindow_OnListNotify(HWND window, const NMHDR& header)
@@ -228,8 +239,15 @@ void PimWindow_OnListNotify(HWND window, const NMHDR& header)
     if (!holdTimer)
         return;  // the end of a long press, not a tap
     StopHoldTimer(window);
-    // A tap in the day view does nothing more; in the folder view it opens the
-    // entry or the file popup, which arrive with the folder view.
+    if (pimMode)
+        return;  // a tap in the day view does nothing more
+    LVHITTESTINFO hit = {};
+    hit.pt = pressPoint;
+    const int index = static_cast<int>(SendMessageW(pimList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (index >= 0)
+        OpenEntry(index);
+    else
+        FileMenu(-1);
 }
 
 void ResizePimWindow(HWND window, const RECT& place)
@@ -245,8 +263,8 @@ void PimWindow_OnCommand(HWND window, int command)
     switch (command) {
     case kPimCloseId:
         ShowWindow(window, SW_HIDE);
-        // The start-menu folder, once shown here, rebuilds the start menu on
-        // closing; that mark arrives with the folder view.
+        if (StartMenuMarkSet())
+            StartMenuFolderClosed();
         SetFocus(mainWindow);
         break;
     case ID_PIM_ORIGINAL_SIZE:
@@ -293,26 +311,29 @@ void ListDayAppointments()
         InsertInstance(i, table[order[i]]);
 }
 
-void ShowPimWindow(const wchar_t* path)
+bool ShowPimWindow(const wchar_t* path)
 {
-    if (!pimWindow || !pimList)
-        return;
+    if (!pimWindow || !pimList || !path)
+        return false;
+    const bool dayView = path[0] == L'&';
+    if (!dayView && !FolderPathFits(path))
+        return false;
     SendMessageW(pimList, WM_SETREDRAW, FALSE, 0);
     SendMessageW(pimList, LVM_DELETEALLITEMS, 0, 0);
-    if (path && path[0] == L'&') {
+    if (dayView) {
         pimMode = true;
         pimTitle[0] = 0;
         GetDateFormatW(0, 0, &pimDate, L"ddd',' MMM dd',' yyyy", pimTitle, kPimTitleChars);
         ListDayAppointments();
         ReadTasks(true);
     } else {
-        // The folder view fills the list here; it arrives with its own code.
-        pimMode = false;
+        FillFolderView(path);
     }
     SendMessageW(pimList, WM_SETREDRAW, TRUE, 0);
     ShowWindow(pimWindow, SW_SHOW);
     InvalidateRect(pimWindow, nullptr, FALSE);
     UpdateWindow(pimWindow);
+    return true;
 }
 
 void LayoutPimWindow()

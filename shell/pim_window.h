@@ -35,8 +35,9 @@ extern HMENU fileMenu;
 // instances (no cut at ten), all-day events first, then by start.
 void ListDayAppointments();
 // Fills and shows the window: the day view of pimDate when path begins with
-// "&", else the folder view of that folder.
-void ShowPimWindow(const wchar_t* path);
+// "&", else the folder view of that folder. False, with the window as it was,
+// for a folder path too long for the path buffers.
+bool ShowPimWindow(const wchar_t* path);
 // Places the window at pimRect, lays out its list and close button and gives
 // the list the skin's colours.
 void LayoutPimWindow();

@@ -162,7 +162,7 @@ void TapItem(HWND window, int index)
         return;
     }
     if (item.kind == KindFolder) {
-        // Folder links open in the PIM window's folder view, which arrives with it.
+        ShowPimWindow(item.target);
         return;
     }
     switch (item.type) {

@@ -56,6 +56,10 @@
 #define IDC_PAGE_SKIN_TEXT 1052
 #define IDC_PAGE_SKIN_BITMAP 1053
 
+// The folder-name dialog of the folder view
+#define IDD_FOLDER_NAME 128
+#define IDC_FOLDER_NAME 1030
+
 // The month-calendar dialog of the PIM window and the calendar button
 #define IDD_DATE 122
 #define IDC_DATE_CALENDAR 1052

@@ -1,0 +1,81 @@
+// The folder view of the PIM window: one folder of the device with an entry
+// for its parent, its sub-folders and the files that match the file filter;
+// the path menu of the title strip names every folder from the root down to
+// the shown one and offers the filters.
+//
+// Paths are kept in 120-character buffers (kTargetChars). A folder whose path,
+// or an entry whose folder + "\" + name, does not fit is refused whole: it is
+// neither shown nor opened, never cut into a shorter path that would name
+// another file.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "state.h"
+
+// Icons of the skin's small-icon strip that the entries carry; an entry is a
+// folder exactly when its icon is kFolderIcon.
+constexpr int kParentIcon = 10;
+constexpr int kFolderIcon = 7;
+constexpr int kFileIcon = 5;
+
+// Commands of the path menu.
+constexpr UINT kPathRoot = 1;           // "My Device"
+constexpr UINT kPathFirstComponent = 2;  // the components follow: 2, 3, ...
+constexpr UINT kPathShownFolder = 99;   // FolderPathUpTo: the shown folder
+constexpr UINT kPathFilterFirst = 2000;  // "*.*", "*.exe", "*.txt", "*.ht*"
+constexpr UINT kPathCancel = 2100;
+
+constexpr int kFileFilterChars = 10;
+
+extern HMENU pathMenu;
+extern wchar_t fileFilter[kFileFilterChars];
+
+// Called when the PIM window is created and destroyed: no path menu, the
+// filter "*.*"; the path menu goes with the window.
+void InitFolderView();
+void EndFolderView();
+
+// Whether a folder path fits the 120-character buffers; one that does not is
+// not shown.
+bool FolderPathFits(const wchar_t* path);
+// Fills the emptied list, pathMenu and pimTitle for the folder path (a full
+// path beginning with a backslash, or empty for the device root; a path that
+// FolderPathFits).
+void FillFolderView(const wchar_t* path);
+
+// The path of the folder whose path-menu component carries command n (n = 99:
+// the shown folder, n = 1: the root, the empty text). False when it would
+// not fit out (120 characters); out is then empty.
+bool FolderPathUpTo(UINT n, wchar_t (&out)[kTargetChars]);
+
+// A choice in the path menu: a folder of the way down, or a filter.
+void OnPathMenu(UINT command);
+
+// The sort keys of the entries and the list's order (key1 - key2, signed).
+int32_t FolderKey(const wchar_t* name);
+int32_t FileKey(const wchar_t* name);
+// The parent entry's key lies below every name's, so that it stays first.
+constexpr int32_t kParentKey = -1;
+int CALLBACK CompareEntries(LPARAM key1, LPARAM key2, LPARAM);
+
+// folder + "\" + name into out; false (out empty) when it does not fit.
+bool JoinPath(wchar_t (&out)[kTargetChars], const wchar_t* folder, const wchar_t* name);
+
+// The name and icon of list entry index; false when there is no such entry.
+// The name buffer holds any name the file system gives (MAX_PATH).
+bool ReadEntry(int index, wchar_t (&name)[MAX_PATH], int* icon);
+
+// A tap on list entry index: the parent entry goes up, a folder is entered,
+// anything else is opened through the device shell.
+void OpenEntry(int index);
+
+// The autostart folder beside the program.
+void ShowAutostartFolder();
+// The start-menu folder beside the program, marked so that closing the window
+// reads the start menu again.
+void ShowStartMenuFolder();
+bool StartMenuMarkSet();
+// Closing the window after the start-menu folder was shown: clears the mark.
+void StartMenuFolderClosed();

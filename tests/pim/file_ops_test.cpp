@@ -1,0 +1,496 @@
+// The folder view's file popup on folder trees of the test's own: which
+// commands it offers, and each operation's effect on the disk, on the list and
+// on the item clipboard, with its questions and refusals.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "file_ops.h"
+#include "folder_fixture.h"
+#include "folder_view.h"
+#include "picker_driver.h"
+#include "pim_window.h"
+#include "resource.h"
+#include "state.h"
+#include "text.h"
+
+namespace {
+
+using pickertest::WaitFor;
+
+BOOL CALLBACK CollectStatic(HWND child, LPARAM lParam)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, ARRAYSIZE(className));
+    if (_wcsicmp(className, L"Static") == 0) {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, ARRAYSIZE(text));
+        if (text[0])
+            *reinterpret_cast<std::wstring*>(lParam) += text;
+    }
+    return TRUE;
+}
+
+// The text of a message box.
+std::wstring BoxText(HWND box)
+{
+    std::wstring text;
+    EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, ARRAYSIZE(text));
+    return text;
+}
+
+const wchar_t kDeleteFailed[] =
+    L"Can't delete this file.\nIt may be in use or have a file attribute which prevents deletion.";
+const wchar_t kRenameFailed[] =
+    L"Can't rename this file.\nIt may be in use or have a file attribute which prevents renaming.";
+const wchar_t kPasteFailed[] = L"Can't complete the paste operation.";
+const wchar_t kMoveFailed[] = L"Can't complete the paste & delete operation.";
+const wchar_t kShortcutFailed[] = L"Can't create shortcut";
+
+std::string Content(const std::wstring& path)
+{
+    const std::vector<char> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class FileOpsTest : public FolderViewTest {
+protected:
+    // What a dialog or message box showed.
+    struct Seen {
+        std::wstring caption, text;
+        bool operator==(const Seen& o) const { return caption == o.caption && text == o.text; }
+    };
+    // How one dialog is answered: edit (when not 0) gets typed, then answer.
+    struct Step {
+        INT_PTR answer;
+        int edit;
+        std::wstring typed;
+    };
+
+    // Opens the file popup on entry index and chooses command; the dialogs
+    // that follow are answered by the steps in turn (any beyond them are
+    // cancelled). Returns what each dialog showed.
+    std::vector<Seen> Run(int index, UINT command, const std::vector<Step>& steps = {})
+    {
+        std::vector<Seen> seen(8);
+        int count = 0;
+        const bool popup = WithPopup(
+            fileMenu, command, [&] { FileMenu(index); },
+            [&](HWND dialog, int number) {
+                if (number < static_cast<int>(seen.size()))
+                    seen[static_cast<size_t>(number)] = {WindowText(dialog), BoxText(dialog)};
+                if (number >= static_cast<int>(steps.size()))
+                    return;
+                const Step& step = steps[static_cast<size_t>(number)];
+                if (step.edit)
+                    SetDlgItemTextW(dialog, step.edit, step.typed.c_str());
+                PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(step.answer), 0);
+            },
+            &count);
+        EXPECT_TRUE(popup) << "the file popup showed";
+        seen.resize(static_cast<size_t>(count < 8 ? count : 8));
+        return seen;
+    }
+
+    static Seen Message(const wchar_t* text) { return {L"Velk Menu II", text}; }
+
+    int Index(const std::wstring& name)
+    {
+        const int index = IndexOfEntry(name);
+        EXPECT_GE(index, 1) << "entry listed";
+        return index;
+    }
+
+    static bool Greyed(UINT command) { return (GetMenuState(fileMenu, command, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+    void SetClipboard(const std::wstring& target, int16_t kind)
+    {
+        CopyText(itemTable[kClipboardItem].target, kTargetChars, target.c_str());
+        itemTable[kClipboardItem].param1 = kind;
+    }
+};
+
+TEST_F(FileOpsTest, PopupOffersWhatTheEntryAndTheClipboardAllow)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    MakeFile(L"shown\\a.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    struct Case {
+        const char* name;
+        int index;
+        std::wstring clipboard;
+        int16_t kind;
+        bool entry, paste, move;
+    } cases[] = {
+        {"no entry, empty clipboard", -1, L"", 0, false, false, false},
+        {"parent entry", 0, L"", 0, false, false, false},
+        {"a file, a file copied", 1, folder + L"\\a.txt", KindFile, true, true, true},
+        {"a file, a folder copied", 1, folder, KindFolder, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SetClipboard(c.clipboard, c.kind);
+        Run(c.index, 0);
+        EXPECT_EQ(Greyed(ID_FILE_DELETE), !c.entry) << c.name;
+        EXPECT_EQ(Greyed(ID_FILE_RENAME), !c.entry) << c.name;
+        EXPECT_EQ(Greyed(ID_FILE_COPY), !c.entry) << c.name;
+        EXPECT_EQ(Greyed(ID_FILE_PASTE), !c.paste) << c.name;
+        EXPECT_EQ(Greyed(ID_FILE_PASTE_SHORTCUT), !c.paste) << c.name;
+        EXPECT_EQ(Greyed(ID_FILE_PASTE_DELETE), !c.move) << c.name;
+        EXPECT_FALSE(Greyed(ID_FILE_ADD_SHORTCUT)) << c.name;
+        EXPECT_FALSE(Greyed(ID_FILE_ADD_FOLDER)) << c.name;
+    }
+}
+
+TEST_F(FileOpsTest, HoldingAnEntryOrTappingBesideThemOpensThePopup)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    MakeFile(L"shown\\a.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    const LPARAM at = EntryPoint(Index(L"a.txt"));
+    // Held: the hold timer opens the popup on the entry; "Копировать".
+    const bool held = WithPopup(fileMenu, ID_FILE_COPY, [&] {
+        SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PumpUntil([&] { return itemTable[kClipboardItem].target[0] != 0; });
+        SendMessageW(pimList, WM_LBUTTONUP, 0, at);
+    });
+    EXPECT_TRUE(held);
+    EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), folder + L"\\a.txt");
+    EXPECT_STREQ(itemTable[kClipboardItem].label, L"a");
+    EXPECT_EQ(itemTable[kClipboardItem].param1, KindFile);
+    EXPECT_EQ(holdTimer, 0u);
+
+    // A tap below the entries: the popup on no entry.
+    RECT client;
+    GetClientRect(pimList, &client);
+    const bool tapped =
+        WithPopup(fileMenu, 0, [&] { TapList(MAKELPARAM(client.right / 2, client.bottom - 5)); });
+    EXPECT_TRUE(tapped);
+    EXPECT_TRUE(Greyed(ID_FILE_DELETE));
+}
+
+TEST_F(FileOpsTest, DeletingAFileAsksNothingEvenWhenItIsReadOnly)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    const std::wstring file = MakeFile(L"shown\\locked.txt");
+    MakeFile(L"shown\\b.txt");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    EXPECT_EQ(Run(Index(L"locked.txt"), ID_FILE_DELETE).size(), 0u) << "no question";
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"b.txt", kFileIcon}}));
+}
+
+TEST_F(FileOpsTest, DeletingAFolderAsksOnceAndRemovesEverythingInIt)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    const std::wstring old = MakeFolder(L"shown\\old");
+    MakeFolder(L"shown\\old\\deeper\\deepest");
+    MakeFile(L"shown\\old\\a.txt");
+    const std::wstring locked = MakeFile(L"shown\\old\\deeper\\locked.txt");
+    MakeFile(L"shown\\old\\deeper\\deepest\\z.bin");
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+
+    const std::vector<Seen> question = {Message(L"Do you want to delete \"old\" and all its files?")};
+    EXPECT_EQ(Run(Index(L"old"), ID_FILE_DELETE, {{IDNO, 0, L""}}), question);
+    EXPECT_TRUE(Exists(locked)) << "No leaves everything";
+    EXPECT_EQ(IndexOfEntry(L"old"), 1);
+
+    EXPECT_EQ(Run(Index(L"old"), ID_FILE_DELETE, {{IDYES, 0, L""}}), question);
+    EXPECT_FALSE(Exists(old));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+}
+
+TEST_F(FileOpsTest, AFileInUseIsNotDeletedAndSaysSo)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    const std::wstring file = MakeFile(L"shown\\busy.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::vector<Seen> seen = Run(Index(L"busy.txt"), ID_FILE_DELETE, {{IDOK, 0, L""}});
+    CloseHandle(held);
+    EXPECT_EQ(seen, std::vector<Seen>{Message(kDeleteFailed)});
+    EXPECT_TRUE(Exists(file));
+    EXPECT_EQ(IndexOfEntry(L"busy.txt"), 1);
+}
+
+TEST_F(FileOpsTest, RenamingTakesTheNewNameOrSaysWhyNot)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    MakeFile(L"shown\\other.txt");
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* message;  // null: none
+        const wchar_t* listed;   // the entry's text afterwards
+    } cases[] = {
+        {L"note.txt", nullptr, L"note.txt"},           // unchanged: nothing
+        {L"other.txt", kRenameFailed, L"note.txt"},    // a name that exists
+        {L"..\\up.txt", kRenameFailed, L"note.txt"},   // not a name of this folder
+        {L"memo.txt", nullptr, L"memo.txt"},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW((folder + L"\\memo.txt").c_str());
+        WriteText(folder + L"\\note.txt", "content");
+        ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+        const int index = Index(L"note.txt");
+        const std::vector<Seen> seen =
+            Run(index, ID_FILE_RENAME, {{IDOK, IDC_LINK_LABEL, c.typed}, {IDOK, 0, L""}});
+        ASSERT_GE(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, L"Rename File");
+        std::vector<Seen> messages(seen.begin() + 1, seen.end());
+        EXPECT_EQ(messages, c.message ? std::vector<Seen>{Message(c.message)} : std::vector<Seen>{}) << c.listed;
+        EXPECT_EQ(Entries()[static_cast<size_t>(index)].text, c.listed);
+        EXPECT_EQ(Exists(folder + L"\\" + c.listed), true);
+        EXPECT_EQ(selectedItem, -1);
+    }
+    EXPECT_EQ(Content(folder + L"\\memo.txt"), "content");
+    EXPECT_FALSE(Exists(folder + L"\\note.txt"));
+    EXPECT_FALSE(Exists(Base() + L"\\up.txt"));
+    EXPECT_EQ(Keys()[static_cast<size_t>(IndexOfEntry(L"memo.txt"))], static_cast<LPARAM>(FileKey(L"memo.txt")));
+}
+
+TEST_F(FileOpsTest, APastedFileOverwritesItsNamesakeButNeverItself)
+{
+    const std::wstring from = MakeFolder(L"from");
+    const std::wstring to = MakeFolder(L"to");
+    MakeFile(L"from\\song.txt", "new");
+    MakeFile(L"to\\song.txt", "old");
+    ASSERT_TRUE(ShowPimWindow(from.c_str()));
+    Run(Index(L"song.txt"), ID_FILE_COPY);
+    EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), from + L"\\song.txt");
+    EXPECT_STREQ(itemTable[kClipboardItem].label, L"song");
+
+    // Into its own folder the copy would be the file itself: refused, kept.
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kPasteFailed)});
+    EXPECT_EQ(Content(from + L"\\song.txt"), "new");
+
+    ASSERT_TRUE(ShowPimWindow(to.c_str()));
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE).size(), 0u);
+    EXPECT_EQ(Content(to + L"\\song.txt"), "new");
+    EXPECT_EQ(Content(from + L"\\song.txt"), "new");
+    EXPECT_EQ(IndexOfEntry(L"song.txt"), 1) << "listed again, once";
+    EXPECT_EQ(Entries().size(), 2u);
+    EXPECT_NE(itemTable[kClipboardItem].target[0], 0) << "one copy pastes many times";
+
+    // A clipboard target without a folder cannot be pasted.
+    SetClipboard(L"menu.exe", KindFile);
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kPasteFailed)});
+}
+
+TEST_F(FileOpsTest, PasteAndDeleteMovesAFolderAndEmptiesTheClipboard)
+{
+    const std::wstring from = MakeFolder(L"from");
+    const std::wstring to = MakeFolder(L"to");
+    MakeFile(L"from\\album\\track.txt", "t");
+    ASSERT_TRUE(ShowPimWindow(from.c_str()));
+    Run(Index(L"album"), ID_FILE_COPY);
+    EXPECT_EQ(itemTable[kClipboardItem].param1, KindFolder);
+
+    // Not into itself.
+    ASSERT_TRUE(ShowPimWindow((from + L"\\album").c_str()));
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE_DELETE, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kMoveFailed)});
+    EXPECT_TRUE(Exists(from + L"\\album\\track.txt"));
+
+    ASSERT_TRUE(ShowPimWindow(to.c_str()));
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE_DELETE).size(), 0u);
+    EXPECT_FALSE(Exists(from + L"\\album"));
+    EXPECT_EQ(Content(to + L"\\album\\track.txt"), "t");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"album", kFolderIcon}}));
+    EXPECT_EQ(itemTable[kClipboardItem].target[0], 0);
+
+    // A move onto a name that exists fails and keeps the clipboard.
+    MakeFile(L"from\\clash.txt", "mine");
+    MakeFile(L"to\\clash.txt", "theirs");
+    SetClipboard(from + L"\\clash.txt", KindFile);
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE_DELETE, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kMoveFailed)});
+    EXPECT_EQ(Content(to + L"\\clash.txt"), "theirs");
+    EXPECT_NE(itemTable[kClipboardItem].target[0], 0);
+}
+
+TEST_F(FileOpsTest, PastingAShortcutWritesItsTwentyThreeBytesAndReplacesAnOldOne)
+{
+    const std::wstring folder = MakeFolder(L"links");
+    MakeFile(L"links\\pword.lnk", "an older shortcut");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    SetClipboard(L"\\Windows\\pword.exe", KindFile);
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE_SHORTCUT).size(), 0u) << "no question";
+    EXPECT_EQ(Content(folder + L"\\pword.lnk"), "29#\"\\Windows\\pword.exe\"");
+    EXPECT_EQ(ReadBytes(folder + L"\\pword.lnk").size(), 23u);
+    EXPECT_STREQ(itemTable[kClipboardItem].label, L"pword");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"pword.lnk", kFileIcon}}))
+        << "listed once";
+    EXPECT_EQ(selectedItem, -1);
+
+    // A new one is appended to the list without sorting.
+    MakeFile(L"links\\a.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    SetClipboard(L"\\Windows\\calc.exe", KindFile);
+    Run(-1, ID_FILE_PASTE_SHORTCUT);
+    EXPECT_EQ(Entries().back(), (Entry{L"calc.lnk", kFileIcon}));
+    EXPECT_EQ(Keys().back(), static_cast<LPARAM>(FileKey(L"calc.lnk")));
+    EXPECT_EQ(Content(folder + L"\\calc.lnk"), "29#\"\\Windows\\calc.exe\"");
+}
+
+TEST_F(FileOpsTest, AddingAShortcutTakesTheChosenFileAndTheTypedName)
+{
+    const std::wstring folder = MakeFolder(L"links");
+    const std::wstring program = MakeFile(L"tools\\edit.exe");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    bool picked = false;
+    int dialogs = 0;
+    WithPopup(
+        fileMenu, ID_FILE_ADD_SHORTCUT, [&] { FileMenu(-1); },
+        [&](HWND dialog, int number) {
+            if (number != 0)
+                return;
+            PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
+            HWND picker = nullptr;
+            picked = WaitFor([&] { return (picker = pickertest::FindDialog(thread_, L"Choose file")) != nullptr; });
+            if (picked) {
+                pickertest::SetName(picker, program);
+                pickertest::ClickButton(picker, IDOK);
+                WaitFor([&] { return !IsWindow(picker); });
+            }
+            SetDlgItemTextW(dialog, IDC_LINK_LABEL, L"Editor");
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        },
+        &dialogs);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(dialogs, 1) << "the link dialog, its picker driven from it";
+    std::string target;
+    for (wchar_t c : program)
+        target += static_cast<char>(c);
+    EXPECT_EQ(Content(folder + L"\\Editor.lnk"), "29#\"" + target + "\"");
+    EXPECT_EQ(IndexOfEntry(L"Editor.lnk"), 1);
+
+    // A name but no file chosen makes no shortcut.
+    EXPECT_EQ(Run(-1, ID_FILE_ADD_SHORTCUT, {{IDOK, IDC_LINK_LABEL, L"Empty"}, {IDOK, 0, L""}})[1],
+              Message(kShortcutFailed));
+    EXPECT_FALSE(Exists(folder + L"\\Empty.lnk"));
+}
+
+TEST_F(FileOpsTest, AddingAFolderTakesTheTypedNameAlsoOnCancel)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    struct Case {
+        INT_PTR answer;
+        const wchar_t* typed;
+        bool made;
+    } cases[] = {
+        {IDOK, L"Music", true},
+        {IDCANCEL, L"Photos", true},
+        {IDOK, L"", false},
+        {IDOK, L"..\\Beside", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Seen> seen = Run(-1, ID_FILE_ADD_FOLDER, {{c.answer, IDC_FOLDER_NAME, c.typed}});
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, L"Имя каталога");
+        if (c.typed[0]) {
+            EXPECT_EQ(Exists(folder + L"\\" + c.typed), c.made) << c.answer;
+        }
+        if (c.made) {
+            EXPECT_GE(IndexOfEntry(c.typed), 1) << "listed again";
+        }
+    }
+    EXPECT_FALSE(Exists(Base() + L"\\Beside"));
+}
+
+TEST_F(FileOpsTest, TheClipboardIsSharedWithThePage)
+{
+    const std::wstring folder = MakeFolder(L"shown");
+    MakeFile(L"shown\\notes.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    Run(Index(L"notes.txt"), ID_FILE_COPY);
+    selectedItem = 0;
+    SendMessageW(mainWindow, WM_COMMAND, ID_ITEM_PASTE, 0);
+    EXPECT_EQ(std::wstring(itemTable[0].target), folder + L"\\notes.txt");
+    EXPECT_STREQ(itemTable[0].label, L"notes");
+    EXPECT_EQ(itemTable[0].kind, KindFile);
+
+    // The other way: a folder link copied on the page moves in the view.
+    const std::wstring linked = MakeFolder(L"linked");
+    itemTable[0].kind = KindFolder;
+    CopyText(itemTable[0].target, kTargetChars, linked.c_str());
+    selectedItem = 0;
+    SendMessageW(mainWindow, WM_COMMAND, ID_ITEM_COPY, 0);
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE_DELETE).size(), 0u);
+    EXPECT_TRUE(Exists(folder + L"\\linked"));
+    EXPECT_FALSE(Exists(linked));
+}
+
+TEST_F(FileOpsTest, OperationsOnPathsThatDoNotFitAreRefused)
+{
+    // An entry whose folder + "\" + name passes 119 characters.
+    const std::wstring base = Base();
+    const std::wstring name(119 - base.size(), L'n');
+    const std::wstring file = MakeFile(name, "long");
+    ASSERT_TRUE(ShowPimWindow(base.c_str()));
+    const int index = Index(name);
+    SetClipboard(L"", 0);
+    Run(index, ID_FILE_COPY);
+    EXPECT_EQ(itemTable[kClipboardItem].target[0], 0) << "not copied";
+    EXPECT_EQ(Run(index, ID_FILE_DELETE, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kDeleteFailed)});
+    EXPECT_EQ(Run(index, ID_FILE_RENAME, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kRenameFailed)});
+    EXPECT_TRUE(Exists(file));
+
+    // A paste whose destination would not fit.
+    const std::wstring deep = MakeFolder(std::wstring(119 - base.size() - 6, L'd'));
+    MakeFile(L"short.txt");
+    SetClipboard(base + L"\\short.txt", KindFile);
+    ASSERT_TRUE(ShowPimWindow(deep.c_str()));
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kPasteFailed)});
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE_SHORTCUT, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kShortcutFailed)});
+}
+
+TEST_F(FileOpsTest, DeleteTreeReachesDeepPathsButStopsAtItsDepth)
+{
+    struct Case {
+        int levels;
+        bool deleted;
+    } cases[] = {{kDeleteDepth, true}, {kDeleteDepth + 3, false}};
+    for (const Case& c : cases) {
+        std::wstring relative = L"tree";
+        for (int i = 0; i < c.levels; ++i)
+            relative += L"\\d";
+        MakeFolder(relative);
+        MakeFile(relative + L"\\leaf.txt");
+        MakeFile(L"tree\\top.txt");
+        EXPECT_GT(Base().size() + relative.size(), 120u) << "deeper than a path buffer";
+        EXPECT_EQ(DeleteTree((Base() + L"\\tree").c_str()), c.deleted) << c.levels;
+        EXPECT_EQ(Exists(Base() + L"\\tree"), !c.deleted) << c.levels;
+        EXPECT_EQ(Exists(Base() + L"\\" + relative + L"\\leaf.txt"), !c.deleted) << c.levels;
+    }
+}
+
+TEST(ShortcutText, QuotedTargetInTheAnsiCodePageOrNothing)
+{
+    char text[kShortcutTextBytes];
+    int length = ShortcutText(L"\\Windows\\pword.exe", text, sizeof(text));
+    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "29#\"\\Windows\\pword.exe\"");
+    EXPECT_EQ(ShortcutText(L"", text, sizeof(text)), 0);
+    EXPECT_EQ(ShortcutText(L"\\Windows\\pword.exe", text, 23), 23) << "exactly fits";
+    EXPECT_EQ(ShortcutText(L"\\Windows\\pword.exe", text, 22), 0) << "does not fit";
+    const std::wstring longest = L"\\" + std::wstring(118, L'x');
+    EXPECT_EQ(ShortcutText(longest.c_str(), text, sizeof(text)), 4 + 119 + 1) << "every slot's target fits";
+    if (GetACP() != CP_UTF8) {
+        // A character the code page has no byte for would name another file.
+        EXPECT_EQ(ShortcutText(L"\\Windows\\\u4E2D.exe", text, sizeof(text)), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "folder_fixture.h"
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <thread>
+
+#include "device.h"
+#include "folder_view.h"
+#include "pages.h"
+#include "picker_driver.h"
+#include "pim_reader.h"
+#include "pim_summary.h"
+#include "pim_window.h"
+#include "pimstore.h"
+#include "startup.h"
+#include "state.h"
+
+using pickertest::WaitFor;
+
+const std::wstring kParentText = L".." + std::wstring(19, L' ');
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+struct PopupSearch {
+    HMENU menu;
+    HWND found;
+};
+
+BOOL CALLBACK MatchPopup(HWND window, LPARAM lParam)
+{
+    auto& search = *reinterpret_cast<PopupSearch*>(lParam);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, ARRAYSIZE(className));
+    if (wcscmp(className, L"#32768") == 0 && IsWindowVisible(window) &&
+        reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) == search.menu) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND PopupShowing(DWORD thread, HMENU menu)
+{
+    PopupSearch search = {menu, nullptr};
+    EnumThreadWindows(thread, MatchPopup, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int HilitedPosition(HMENU menu)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE)
+            return i;
+    return -1;
+}
+
+// Moves the popup's highlight down to command and chooses it.
+bool ChooseInPopup(HWND popup, HMENU menu, UINT command)
+{
+    for (int step = 0; step < 40; ++step) {
+        if (GetMenuState(menu, command, MF_BYCOMMAND) & MF_HILITE) {
+            PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        }
+        const int before = HilitedPosition(menu);
+        PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+        if (!WaitFor([&] { return HilitedPosition(menu) != before || !IsWindow(popup); }) || !IsWindow(popup))
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Entry& entry)
+{
+    return out << "{\"" << Narrow(entry.text) << "\", " << entry.icon << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const MenuLine& line)
+{
+    return out << "{" << line.command << ", \"" << Narrow(line.text) << "\"}";
+}
+
+void FolderViewTest::SetUp()
+{
+    ShellTest::SetUp();
+    INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&classes);
+    ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
+    // A link (item 0) to give a folder to.
+    InstallDefaultSkin({"00,1,4,010,010,050,040,300,040*"});
+    RegisterClasses(shellInstance);
+    DeleteDC(skinDC);  // the window makes its own
+    skinDC = nullptr;
+    mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, shellInstance, nullptr);
+    ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+    LoadSharedItems();
+    LoadPage();
+    ASSERT_EQ(itemCount, 1);
+    pimWindow = CreateWindowExW(WS_EX_CLIENTEDGE, kPimWindowClass, L"", WS_CHILD | WS_BORDER, 10, 50, 150, 200,
+                                mainWindow, nullptr, shellInstance, nullptr);
+    ASSERT_NE(pimWindow, nullptr);
+    ASSERT_NE(pimList, nullptr);
+    LayoutPimWindow();
+    thread_ = GetCurrentThreadId();
+}
+
+void FolderViewTest::TearDown()
+{
+    if (StartMenuMarkSet())
+        StartMenuFolderClosed();
+    if (mainWindow)
+        DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+    pimWindow = nullptr;
+    pimList = nullptr;
+    pimMode = false;
+    holdTimer = 0;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    AllocateShellState();
+    pimstore_SetPath(nullptr);
+    // Files made read-only by a test are removed with the rest.
+    ShellTest::TearDown();
+}
+
+std::wstring FolderViewTest::MakeFolder(const std::wstring& relative)
+{
+    std::wstring path = Base();
+    size_t at = 0;
+    while (at <= relative.size()) {
+        size_t end = relative.find(L'\\', at);
+        if (end == std::wstring::npos)
+            end = relative.size();
+        path += L"\\" + relative.substr(at, end - at);
+        CreateDirectoryW(path.c_str(), nullptr);
+        at = end + 1;
+    }
+    EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << Narrow(path);
+    return path;
+}
+
+std::wstring FolderViewTest::MakeFile(const std::wstring& relative, const std::string& text)
+{
+    const size_t last = relative.find_last_of(L'\\');
+    if (last != std::wstring::npos)
+        MakeFolder(relative.substr(0, last));
+    const std::wstring path = Base() + L"\\" + relative;
+    WriteText(path, text);
+    return path;
+}
+
+std::vector<Entry> FolderViewTest::Entries()
+{
+    std::vector<Entry> entries;
+    const int count = static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = {};
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = i;
+        item.pszText = text;
+        item.cchTextMax = ARRAYSIZE(text);
+        SendMessageW(pimList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        entries.push_back({text, item.iImage});
+    }
+    return entries;
+}
+
+std::vector<LPARAM> FolderViewTest::Keys()
+{
+    std::vector<LPARAM> keys;
+    const int count = static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        SendMessageW(pimList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        keys.push_back(item.lParam);
+    }
+    return keys;
+}
+
+int FolderViewTest::IndexOfEntry(const std::wstring& text)
+{
+    const std::vector<Entry> entries = Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].text == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<MenuLine> FolderViewTest::PathMenuLines()
+{
+    std::vector<MenuLine> lines;
+    const int count = GetMenuItemCount(pathMenu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = {};
+        MENUITEMINFOW item = {};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
+        item.dwTypeData = text;
+        item.cch = ARRAYSIZE(text);
+        GetMenuItemInfoW(pathMenu, static_cast<UINT>(i), TRUE, &item);
+        lines.push_back({item.wID, (item.fType & MFT_SEPARATOR) ? L"" : text});
+    }
+    return lines;
+}
+
+std::vector<MenuLine> FolderViewTest::ExpectedPathMenu(const std::vector<std::wstring>& components)
+{
+    std::vector<MenuLine> lines = {{1, L"My Device"}};
+    UINT command = 2;
+    for (const std::wstring& c : components)
+        lines.push_back({command++, c});
+    const std::vector<MenuLine> tail = {{1998, L""},     {2000, L"*.*"}, {2001, L"*.exe"}, {2002, L"*.txt"},
+                                        {2003, L"*.ht*"}, {1999, L""},    {2100, L"Cancel"}};
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return lines;
+}
+
+std::vector<std::wstring> FolderViewTest::BaseComponents() const
+{
+    std::vector<std::wstring> components;
+    const std::wstring base = Base();
+    size_t at = 1;
+    while (at < base.size()) {
+        size_t end = base.find(L'\\', at);
+        if (end == std::wstring::npos)
+            end = base.size();
+        components.push_back(base.substr(at, end - at));
+        at = end + 1;
+    }
+    return components;
+}
+
+bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<void()>& action,
+                               const std::function<void(HWND, int)>& dialogDrive, int* dialogs)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> shown{false};
+    std::atomic<int> dialogCount{0};
+    std::thread driver([&] {
+        HWND popup = nullptr;
+        WaitFor([&] { return done || (popup = PopupShowing(thread_, menu)) != nullptr; });
+        if (!popup)
+            return;
+        shown = true;
+        if (!command || !ChooseInPopup(popup, menu, command)) {
+            PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            return;
+        }
+        while (!done) {
+            HWND dialog = pickertest::FindDialog(thread_, L"");
+            if (!dialog) {
+                Sleep(10);
+                continue;
+            }
+            const int number = dialogCount++;
+            if (dialogDrive)
+                dialogDrive(dialog, number);
+            if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, dialogDrive ? pickertest::kWaitMs : 0))
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+        }
+    });
+    action();
+    done = true;
+    driver.join();
+    if (dialogs)
+        *dialogs = dialogCount;
+    return shown;
+}
+
+bool FolderViewTest::WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> shown{false};
+    std::thread driver([&] {
+        HWND dialog = nullptr;
+        WaitFor([&] { return done || (dialog = pickertest::FindDialog(thread_, L"")) != nullptr; });
+        if (!dialog)
+            return;
+        shown = true;
+        drive(dialog);
+        if (!WaitFor([&] { return !IsWindow(dialog); }))
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    action();
+    done = true;
+    driver.join();
+    return shown;
+}
+
+bool FolderViewTest::PumpUntil(const std::function<bool()>& condition)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > pickertest::kWaitMs)
+            return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+    return true;
+}
+
+LPARAM FolderViewTest::EntryPoint(int index)
+{
+    RECT r = {};
+    r.left = LVIR_LABEL;
+    SendMessageW(pimList, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void FolderViewTest::TapList(LPARAM point)
+{
+    SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageW(pimList, WM_LBUTTONUP, 0, point);
+}
+
+std::wstring FolderViewTest::InstallProbe()
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, ARRAYSIZE(self));
+    std::wstring from(self, length);
+    from = from.substr(0, from.find_last_of(L'\\') + 1) + L"coshprobe.exe";
+    const std::wstring probe = Path(L"coshprobe.exe");
+    EXPECT_TRUE(CopyFileW(from.c_str(), probe.c_str(), FALSE)) << Narrow(from);
+    return probe;
+}
+
+void FolderViewTest::WriteProbeShortcut(const std::wstring& shortcut, const std::wstring& probe,
+                                        const std::wstring& output)
+{
+    WriteText(shortcut, "29#\"" + Narrow(probe) + "\" \"" + Narrow(output) + "\"");
+}

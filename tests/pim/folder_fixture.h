@@ -1,0 +1,76 @@
+// The PIM window's folder view on a real main window, over folder trees that a
+// test makes in its own folder: reading the list and the path menu, working
+// popups and dialogs from a second thread as a user would.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell_fixture.h"
+
+struct Entry {
+    std::wstring text;
+    int icon;
+    bool operator==(const Entry& o) const { return text == o.text && icon == o.icon; }
+};
+std::ostream& operator<<(std::ostream& out, const Entry& entry);
+
+struct MenuLine {
+    UINT command;
+    std::wstring text;  // empty for a separator
+    bool operator==(const MenuLine& o) const { return command == o.command && text == o.text; }
+};
+std::ostream& operator<<(std::ostream& out, const MenuLine& line);
+
+// The parent entry's text: ".." and 19 spaces.
+extern const std::wstring kParentText;
+
+class FolderViewTest : public ShellTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A folder (and the folders on its way) under the test's folder; returns
+    // its path without a closing backslash.
+    std::wstring MakeFolder(const std::wstring& relative);
+    // A file with the text given (and the folders on its way); returns its
+    // path.
+    std::wstring MakeFile(const std::wstring& relative, const std::string& text = "x");
+    // The test's folder without its closing backslash.
+    std::wstring Base() const { return folder_.substr(0, folder_.size() - 1); }
+
+    static std::vector<Entry> Entries();
+    static std::vector<LPARAM> Keys();
+    static int IndexOfEntry(const std::wstring& text);
+    static std::vector<MenuLine> PathMenuLines();
+    // The path menu's lines for the components given (after "My Device").
+    static std::vector<MenuLine> ExpectedPathMenu(const std::vector<std::wstring>& components);
+    // The components of the test's folder.
+    std::vector<std::wstring> BaseComponents() const;
+
+    // Runs action on this thread while a second thread waits for a visible
+    // popup of menu: chooses command in it (0: cancels it). Returns whether the
+    // popup showed. Every dialog that follows until the action returns is given
+    // to dialogDrive with its number (0, 1, ...), or cancelled without one; a
+    // dialog still open after dialogDrive is cancelled. dialogs: how many
+    // showed.
+    bool WithPopup(HMENU menu, UINT command, const std::function<void()>& action,
+                   const std::function<void(HWND, int)>& dialogDrive = nullptr, int* dialogs = nullptr);
+    // Runs action while a second thread waits for a dialog and drives it.
+    bool WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive);
+    static bool PumpUntil(const std::function<bool()>& condition);
+
+    // The centre of list entry index, in the list's client coordinates.
+    static LPARAM EntryPoint(int index);
+    // A tap on the list at point as the stylus makes it.
+    static void TapList(LPARAM point);
+
+    // The device shell's probe program copied into the test's folder, and a
+    // shortcut file that starts it with output as its command line.
+    std::wstring InstallProbe();
+    void WriteProbeShortcut(const std::wstring& shortcut, const std::wstring& probe, const std::wstring& output);
+
+    DWORD thread_ = 0;
+};

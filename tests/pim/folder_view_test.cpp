@@ -1,0 +1,341 @@
+// The PIM window's folder view on folder trees of the test's own: the title and
+// path menu, the filters, the entries and their order, going in and up,
+// opening files through the device shell, the path limit, and the ways in
+// (options commands, folder links, the title strip's path menu).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folder_fixture.h"
+#include "folder_view.h"
+#include "picker_driver.h"
+#include "pim_window.h"
+#include "resource.h"
+#include "state.h"
+#include "text.h"
+
+namespace {
+
+using pickertest::WaitFor;
+
+TEST_F(FolderViewTest, RootIsMyDeviceWithTheFiltersOnlyAndItsParentIsItself)
+{
+    ASSERT_TRUE(ShowPimWindow(L""));
+    EXPECT_FALSE(pimMode);
+    EXPECT_TRUE(IsWindowVisible(pimWindow));
+    EXPECT_EQ(std::wstring(pimTitle), L"My Device (*.*)");
+    EXPECT_EQ(PathMenuLines(), ExpectedPathMenu({}));
+    std::vector<Entry> entries = Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0], (Entry{kParentText, kParentIcon}));
+    EXPECT_GE(IndexOfEntry(L"Nand Disk"), 1) << "the device's folders are listed";
+    EXPECT_EQ(entries[static_cast<size_t>(IndexOfEntry(L"Nand Disk"))].icon, kFolderIcon);
+
+    OpenEntry(0);
+    EXPECT_EQ(std::wstring(pimTitle), L"My Device (*.*)");
+    EXPECT_EQ(Entries(), entries);
+    wchar_t shown[kTargetChars];
+    EXPECT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
+    EXPECT_STREQ(shown, L"");
+}
+
+TEST_F(FolderViewTest, PathMenuNamesTheWayDownAndFiltersListTheFolderAgain)
+{
+    const std::wstring docs = MakeFolder(L"Card\\Docs");
+    MakeFolder(L"Card\\Docs\\Sub");
+    MakeFile(L"Card\\Docs\\a.txt");
+    MakeFile(L"Card\\Docs\\b.exe");
+    MakeFile(L"Card\\Docs\\c.htm");
+    MakeFile(L"Card\\top.txt");
+
+    ASSERT_TRUE(ShowPimWindow(docs.c_str()));
+    std::vector<std::wstring> components = BaseComponents();
+    components.push_back(L"Card");
+    components.push_back(L"Docs");
+    EXPECT_EQ(PathMenuLines(), ExpectedPathMenu(components));
+    EXPECT_EQ(std::wstring(pimTitle), L"Docs (*.*)");
+    wchar_t shown[kTargetChars];
+    ASSERT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
+    EXPECT_EQ(std::wstring(shown), docs);
+
+    // The component "Card" shows the folder that ends in it.
+    const UINT card = static_cast<UINT>(components.size());  // its command: 2 + index
+    OnPathMenu(card);
+    EXPECT_EQ(std::wstring(pimTitle), L"Card (*.*)");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"Docs", kFolderIcon},
+                                              {L"top.txt", kFileIcon}}));
+
+    struct Case {
+        UINT command;
+        const wchar_t* title;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {2002, L"Docs (*.txt)", {{kParentText, kParentIcon}, {L"Sub", kFolderIcon}, {L"a.txt", kFileIcon}}},
+        {2001, L"Docs (*.exe)", {{kParentText, kParentIcon}, {L"Sub", kFolderIcon}, {L"b.exe", kFileIcon}}},
+        {2003, L"Docs (*.ht*)", {{kParentText, kParentIcon}, {L"Sub", kFolderIcon}, {L"c.htm", kFileIcon}}},
+        {2000,
+         L"Docs (*.*)",
+         {{kParentText, kParentIcon},
+          {L"Sub", kFolderIcon},
+          {L"a.txt", kFileIcon},
+          {L"b.exe", kFileIcon},
+          {L"c.htm", kFileIcon}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ShowPimWindow(docs.c_str()));
+        OnPathMenu(c.command);
+        EXPECT_EQ(std::wstring(pimTitle), c.title) << c.command;
+        EXPECT_EQ(Entries(), c.entries) << c.command;
+    }
+
+    // The filter stays from folder to folder; Cancel and "My Device".
+    OnPathMenu(2002);
+    OnPathMenu(card);
+    EXPECT_EQ(std::wstring(pimTitle), L"Card (*.txt)");
+    OnPathMenu(kPathCancel);
+    EXPECT_EQ(std::wstring(pimTitle), L"Card (*.txt)");
+    OnPathMenu(kPathRoot);
+    EXPECT_EQ(std::wstring(pimTitle), L"My Device (*.txt)");
+}
+
+TEST_F(FolderViewTest, TitleCarriesTheFilterOnlyAfterShortNames)
+{
+    struct Case {
+        size_t length;
+        bool withFilter;
+    } cases[] = {{39, true}, {40, false}, {45, false}, {60, false}};
+    for (const Case& c : cases) {
+        std::wstring name;
+        for (size_t i = 0; i < c.length; ++i)
+            name += static_cast<wchar_t>(L'a' + i % 26);
+        const std::wstring folder = MakeFolder(name);
+        ASSERT_TRUE(ShowPimWindow(folder.c_str())) << c.length;
+        const std::wstring shownName = name.substr(0, 49);
+        EXPECT_EQ(std::wstring(pimTitle), c.withFilter ? shownName + L" (*.*)" : shownName) << c.length;
+    }
+}
+
+TEST_F(FolderViewTest, FoldersComeFirstThenFilesByTheirFoldedFirstLetters)
+{
+    const std::wstring folder = MakeFolder(L"sorted");
+    MakeFolder(L"sorted\\zeta");
+    MakeFolder(L"sorted\\Alpha");
+    MakeFile(L"sorted\\b.exe");
+    MakeFile(L"sorted\\a.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon},
+                                              {L"Alpha", kFolderIcon},
+                                              {L"zeta", kFolderIcon},
+                                              {L"a.txt", kFileIcon},
+                                              {L"b.exe", kFileIcon}}));
+    EXPECT_EQ(Keys(), (std::vector<LPARAM>{kParentKey, 0x414C50, 0x5A4554, 0x410E5458, 0x420E4558}));
+
+    // Names whose first characters fold to nothing still come after the
+    // parent entry, which a tap on the first entry takes for going up.
+    const std::wstring blank = L"\u00A0\u00A0\u00A0";
+    MakeFolder(L"sorted\\" + blank);
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    EXPECT_EQ(Entries()[0], (Entry{kParentText, kParentIcon}));
+    EXPECT_EQ(Entries()[1], (Entry{blank, kFolderIcon}));
+}
+
+TEST_F(FolderViewTest, KeysFoldLetterCaseAndCountMissingCharactersAsZero)
+{
+    struct Case {
+        const wchar_t* name;
+        int32_t folder, file;
+    } cases[] = {
+        {L"abcd", 0x414243, 0x41424344},
+        {L"ABCD", 0x414243, 0x41424344},
+        {L"ab", 0x414200, 0x41420000},
+        {L"a", 0x410000, 0x41000000},
+        {L"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderKey(c.name), c.folder);
+        EXPECT_EQ(FileKey(c.name), c.file);
+    }
+    EXPECT_LT(CompareEntries(kParentKey, 0, 0), 0);
+    EXPECT_GT(CompareEntries(FileKey(L"a"), FolderKey(L"zzz"), 0), 0);
+    EXPECT_EQ(CompareEntries(FileKey(L"abcd"), FileKey(L"ABCDE"), 0), 0);
+}
+
+TEST_F(FolderViewTest, TappingEntriesGoesInAndUp)
+{
+    const std::wstring outer = MakeFolder(L"outer");
+    const std::wstring inner = MakeFolder(L"outer\\inner");
+    MakeFile(L"outer\\inner\\note.txt");
+    ASSERT_TRUE(ShowPimWindow(outer.c_str()));
+    const int index = IndexOfEntry(L"inner");
+    ASSERT_EQ(index, 1);
+    // A tap on the entry, as the stylus makes it.
+    TapList(EntryPoint(index));
+    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(std::wstring(pimTitle), L"inner (*.*)");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"note.txt", kFileIcon}}));
+    wchar_t shown[kTargetChars];
+    ASSERT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
+    EXPECT_EQ(std::wstring(shown), inner);
+
+    TapList(EntryPoint(0));
+    EXPECT_EQ(std::wstring(pimTitle), L"outer (*.*)");
+    ASSERT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
+    EXPECT_EQ(std::wstring(shown), outer);
+}
+
+TEST_F(FolderViewTest, TappingAShortcutHandsItToTheDeviceShell)
+{
+    const std::wstring probe = InstallProbe();
+    const std::wstring folder = MakeFolder(L"links");
+    const std::wstring output = Path(L"started.txt");
+    WriteProbeShortcut(folder + L"\\probe.lnk", probe, output);
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    const int index = IndexOfEntry(L"probe.lnk");
+    ASSERT_EQ(index, 1);
+    TapList(EntryPoint(index));
+    EXPECT_TRUE(WaitFor([&] { return Exists(output); })) << "the shortcut's program ran";
+    EXPECT_EQ(std::wstring(pimTitle), L"links (*.*)") << "the view stays";
+}
+
+TEST_F(FolderViewTest, TappingAProgramHandsItToTheDeviceShell)
+{
+    // The probe already runs with a window: the device shell then hands the
+    // tap's (empty) command line to it instead of starting a second copy, and
+    // the probe records what it got.
+    const std::wstring probe = InstallProbe();
+    const std::wstring output = Path(L"running.txt");
+    std::wstring line = L"\"" + probe + L"\" \"" + output + L"\" /window";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(probe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    CloseHandle(process.hThread);
+    EXPECT_TRUE(WaitFor([&] { return Exists(output); })) << "the probe's window is up";
+
+    ASSERT_TRUE(ShowPimWindow(Base().c_str()));
+    TapList(EntryPoint(IndexOfEntry(L"coshprobe.exe")));
+    EXPECT_TRUE(WaitFor([&] { return Exists(output + L".b000"); })) << "the device shell reached the probe";
+    EXPECT_EQ(ReadBytes(output + L".b000").size(), 0u) << "with no parameters";
+
+    // Closed through its own window; other tests may run probes of their own.
+    for (HWND window = FindWindowW(L"CoshProbe", nullptr); window;
+         window = FindWindowExW(nullptr, window, L"CoshProbe", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process.dwProcessId)
+            PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(process.hProcess, pickertest::kWaitMs) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+}
+
+TEST_F(FolderViewTest, PathsThatDoNotFitAreNeitherShownNorOpened)
+{
+    // folder + "\" + name of 119 characters fits the buffers, 120 does not.
+    const std::wstring base = Base();
+    const size_t room = 119 - base.size() - 1;
+    const std::wstring fits(room, L'f');
+    const std::wstring tooLong(room + 1, L'g');
+    MakeFolder(fits);
+    MakeFolder(tooLong);
+    ASSERT_TRUE(ShowPimWindow(base.c_str()));
+    const std::vector<Entry> listed = Entries();
+    ASSERT_GE(IndexOfEntry(tooLong), 1) << "a long name is listed";
+
+    OpenEntry(IndexOfEntry(tooLong));
+    EXPECT_EQ(Entries(), listed) << "a path that does not fit is not opened";
+    const std::wstring title = pimTitle;
+
+    OpenEntry(IndexOfEntry(fits));
+    wchar_t shown[kTargetChars];
+    ASSERT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
+    EXPECT_EQ(std::wstring(shown), base + L"\\" + fits);
+
+    EXPECT_FALSE(ShowPimWindow((base + L"\\" + tooLong).c_str()));
+    EXPECT_EQ(std::wstring(shown), base + L"\\" + fits) << "the view stays as it was";
+    ASSERT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
+    EXPECT_EQ(std::wstring(shown), base + L"\\" + fits);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+
+    wchar_t joined[kTargetChars];
+    EXPECT_TRUE(JoinPath(joined, base.c_str(), fits.c_str()));
+    EXPECT_EQ(std::wstring(joined), base + L"\\" + fits);
+    EXPECT_FALSE(JoinPath(joined, base.c_str(), tooLong.c_str()));
+    EXPECT_STREQ(joined, L"");
+}
+
+TEST_F(FolderViewTest, OptionsCommandsShowTheStartMenuAndAutostartFolders)
+{
+    MakeFolder(L"startmenu");
+    MakeFolder(L"autostart");
+    MakeFile(L"startmenu\\Notes.lnk");
+    MakeFile(L"autostart\\boot.lnk");
+
+    SendMessageW(mainWindow, WM_COMMAND, ID_SHOW_AUTOSTART_FILES, 0);
+    EXPECT_TRUE(IsWindowVisible(pimWindow));
+    EXPECT_EQ(std::wstring(pimTitle), L"autostart (*.*)");
+    EXPECT_EQ(IndexOfEntry(L"boot.lnk"), 1);
+    EXPECT_FALSE(StartMenuMarkSet());
+
+    SendMessageW(mainWindow, WM_COMMAND, ID_SHOW_START_MENU_FILES, 0);
+    EXPECT_EQ(std::wstring(pimTitle), L"startmenu (*.*)");
+    EXPECT_EQ(IndexOfEntry(L"Notes.lnk"), 1);
+    EXPECT_TRUE(StartMenuMarkSet());
+    // Another folder keeps the mark until the window is closed.
+    OpenEntry(0);
+    EXPECT_TRUE(StartMenuMarkSet());
+    SendMessageW(pimWindow, WM_COMMAND, MAKEWPARAM(kPimCloseId, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindowVisible(pimWindow));
+    EXPECT_FALSE(StartMenuMarkSet());
+    EXPECT_EQ(GetFocus(), mainWindow);
+}
+
+TEST_F(FolderViewTest, AFolderLinkOpensItsFolder)
+{
+    const std::wstring folder = MakeFolder(L"linked");
+    MakeFile(L"linked\\inside.txt");
+    itemTable[0].kind = KindFolder;
+    CopyText(itemTable[0].target, kTargetChars, folder.c_str());
+    CopyText(itemTable[0].label, kLabelChars, L"Linked");
+    const RECT r = itemTable[0].rect;
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(mainWindow, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(IsWindowVisible(pimWindow));
+    EXPECT_FALSE(pimMode);
+    EXPECT_EQ(std::wstring(pimTitle), L"linked (*.*)");
+    EXPECT_EQ(IndexOfEntry(L"inside.txt"), 1);
+}
+
+TEST_F(FolderViewTest, TappingTheTitleStripOpensThePathMenu)
+{
+    const std::wstring docs = MakeFolder(L"Card\\Docs");
+    MakeFile(L"Card\\Docs\\a.txt");
+    MakeFile(L"Card\\Docs\\b.exe");
+    ASSERT_TRUE(ShowPimWindow(docs.c_str()));
+    const bool shown = WithPopup(pathMenu, 2001, [&] {
+        SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+        SendMessageW(pimWindow, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(std::wstring(pimTitle), L"Docs (*.exe)");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"b.exe", kFileIcon}}));
+    EXPECT_EQ(holdTimer, 0u);
+
+    // Cancelled, the menu changes nothing.
+    const HMENU before = pathMenu;
+    EXPECT_TRUE(WithPopup(pathMenu, 0, [&] {
+        SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+        SendMessageW(pimWindow, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    }));
+    EXPECT_EQ(pathMenu, before);
+    EXPECT_EQ(std::wstring(pimTitle), L"Docs (*.exe)");
+}
+
+}  // namespace
