@@ -5,6 +5,7 @@
 #include "coshell.h"
 #include "device.h"
 #include "pim_window.h"
+#include "start_menu.h"
 #include "state.h"
 #include "text.h"
 
@@ -308,6 +309,8 @@ bool StartMenuMarkSet()
 
 void StartMenuFolderClosed()
 {
-    // Leaving the start-menu folder: the start menu is read again here.
+    // Shortcuts added or removed in the start-menu folder reach the start
+    // menu when the window that showed it is closed.
+    BuildStartMenu();
     startMenuMark = false;
 }

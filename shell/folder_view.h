@@ -77,5 +77,6 @@ void ShowAutostartFolder();
 // reads the start menu again.
 void ShowStartMenuFolder();
 bool StartMenuMarkSet();
-// Closing the window after the start-menu folder was shown: clears the mark.
+// Closing the window after the start-menu folder was shown: the start menu
+// is built again and the mark cleared.
 void StartMenuFolderClosed();

@@ -15,6 +15,7 @@
 #include "picker_driver.h"
 #include "pim_window.h"
 #include "resource.h"
+#include "start_menu.h"
 #include "state.h"
 #include "text.h"
 
@@ -294,6 +295,11 @@ TEST_F(FolderViewTest, OptionsCommandsShowTheStartMenuAndAutostartFolders)
     EXPECT_FALSE(IsWindowVisible(pimWindow));
     EXPECT_FALSE(StartMenuMarkSet());
     EXPECT_EQ(GetFocus(), mainWindow);
+    // The start menu was built again and lists the folder's shortcut.
+    ASSERT_NE(startMenu, nullptr);
+    wchar_t text[40] = {};
+    EXPECT_GT(GetMenuStringW(startMenu, 1, text, 40, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, L"Notes");
 }
 
 TEST_F(FolderViewTest, AFolderLinkOpensItsFolder)
