@@ -17,10 +17,11 @@
 """
 
 import argparse
-import importlib.util
 import os
+import runpy
 import subprocess
 import sys
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -36,10 +37,8 @@ def fail(message):
 
 
 def load_painter(path):
-    spec = importlib.util.spec_from_file_location("painter_" + os.path.basename(os.path.dirname(path)), path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The painter's functions, read from its file as attributes of one object.
+    return types.SimpleNamespace(**runpy.run_path(path, run_name="painter_" + os.path.basename(os.path.dirname(path))))
 
 
 def read_description(path):

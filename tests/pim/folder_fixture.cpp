@@ -17,6 +17,8 @@
 #include "state.h"
 
 using pickertest::WaitFor;
+using pickertest::HighlightedPosition;
+using pickertest::PopupShowing;
 
 const std::wstring kParentText = L".." + std::wstring(19, L' ');
 
@@ -30,40 +32,6 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-struct PopupSearch {
-    HMENU menu;
-    HWND found;
-};
-
-BOOL CALLBACK MatchPopup(HWND window, LPARAM lParam)
-{
-    auto& search = *reinterpret_cast<PopupSearch*>(lParam);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, ARRAYSIZE(className));
-    if (wcscmp(className, L"#32768") == 0 && IsWindowVisible(window) &&
-        reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) == search.menu) {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND PopupShowing(DWORD thread, HMENU menu)
-{
-    PopupSearch search = {menu, nullptr};
-    EnumThreadWindows(thread, MatchPopup, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-int HilitedPosition(HMENU menu)
-{
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i)
-        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE)
-            return i;
-    return -1;
-}
-
 // Moves the popup's highlight down to command and chooses it.
 bool ChooseInPopup(HWND popup, HMENU menu, UINT command)
 {
@@ -72,9 +40,9 @@ bool ChooseInPopup(HWND popup, HMENU menu, UINT command)
             PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
             return true;
         }
-        const int before = HilitedPosition(menu);
+        const int before = HighlightedPosition(menu);
         PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-        if (!WaitFor([&] { return HilitedPosition(menu) != before || !IsWindow(popup); }) || !IsWindow(popup))
+        if (!WaitFor([&] { return HighlightedPosition(menu) != before || !IsWindow(popup); }) || !IsWindow(popup))
             return false;
     }
     return false;

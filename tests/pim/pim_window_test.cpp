@@ -34,6 +34,7 @@
 namespace {
 
 using pickertest::WaitFor;
+using pickertest::PopupShowing;
 
 SYSTEMTIME Day(int year, int month, int day)
 {
@@ -220,33 +221,6 @@ private:
 
 bool NearWhite(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; }
 bool NearBlack(COLORREF c) { return GetRValue(c) < 50 && GetGValue(c) < 50 && GetBValue(c) < 50; }
-
-struct PopupSearch {
-    HMENU menu;
-    HWND found;
-};
-
-BOOL CALLBACK MatchPopup(HWND window, LPARAM lParam)
-{
-    auto& search = *reinterpret_cast<PopupSearch*>(lParam);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, ARRAYSIZE(className));
-    if (wcscmp(className, L"#32768") == 0 && IsWindowVisible(window) &&
-        reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) == search.menu) {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible popup window of the thread that shows menu, or null. Other
-// programs on the same screen may show popups of their own meanwhile.
-HWND PopupShowing(DWORD thread, HMENU menu)
-{
-    PopupSearch search = {menu, nullptr};
-    EnumThreadWindows(thread, MatchPopup, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // A point of each day's cell of month in the calendar, found by hit-testing
 // (every fourth pixel: a cell is larger than that).

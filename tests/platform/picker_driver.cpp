@@ -255,4 +255,42 @@ void DismissMessageBox(HWND box)
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
+namespace {
+
+struct PopupSearch {
+    HMENU menu;
+    HWND found;
+};
+
+BOOL CALLBACK MatchPopup(HWND window, LPARAM lParam)
+{
+    auto& search = *reinterpret_cast<PopupSearch*>(lParam);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, ARRAYSIZE(className));
+    if (wcscmp(className, L"#32768") == 0 && IsWindowVisible(window) &&
+        reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) == search.menu) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND PopupShowing(DWORD thread, HMENU menu)
+{
+    PopupSearch search = {menu, nullptr};
+    EnumThreadWindows(thread, MatchPopup, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int HighlightedPosition(HMENU menu)
+{
+    const int count = GetMenuItemCount(menu);
+    for (int position = 0; position < count; ++position)
+        if (GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_HILITE)
+            return position;
+    return -1;
+}
+
 }  // namespace pickertest

@@ -62,4 +62,11 @@ HWND WaitForMessageBox(HWND picker);
 std::wstring MessageBoxText(HWND box);
 void DismissMessageBox(HWND box);
 
+// Popup menus shown by TrackPopupMenuEx: the visible popup window of thread
+// that shows menu, or null (other programs on the same screen may show
+// popups of their own meanwhile); the position of menu's highlighted entry,
+// -1 when none is.
+HWND PopupShowing(DWORD thread, HMENU menu);
+int HighlightedPosition(HMENU menu);
+
 }  // namespace pickertest

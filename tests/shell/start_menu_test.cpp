@@ -18,6 +18,7 @@
 #include "device.h"
 #include "device_support.h"
 #include "main_window.h"
+#include "picker_driver.h"
 #include "shell_fixture.h"
 #include "start_menu.h"
 #include "startup.h"
@@ -26,6 +27,8 @@
 namespace {
 
 using devicetest::WaitFor;
+using pickertest::HighlightedPosition;
+using pickertest::PopupShowing;
 
 // One entry of a menu as GetMenuItemInfoW reports it.
 struct Entry {
@@ -82,15 +85,6 @@ int PositionOfId(HMENU menu, UINT id)
     return PositionOf(menu, [id](const Entry& e) { return !e.subMenu && e.id == id; });
 }
 
-int HighlightedPosition(HMENU menu)
-{
-    const int count = GetMenuItemCount(menu);
-    for (int position = 0; position < count; ++position)
-        if (GetMenuState(menu, position, MF_BYPOSITION) & MF_HILITE)
-            return position;
-    return -1;
-}
-
 // Moves the highlight of the open menu down to position, key by key.
 bool HighlightPosition(HWND popup, HMENU menu, int position)
 {
@@ -106,31 +100,6 @@ bool HighlightPosition(HWND popup, HMENU menu, int position)
             return false;
     }
     return false;
-}
-
-struct PopupSearch {
-    HMENU menu;
-    HWND found;
-};
-
-BOOL CALLBACK MatchPopup(HWND window, LPARAM lParam)
-{
-    auto& search = *reinterpret_cast<PopupSearch*>(lParam);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, ARRAYSIZE(className));
-    if (wcscmp(className, L"#32768") == 0 && IsWindowVisible(window) &&
-        reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0)) == search.menu) {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND PopupShowing(DWORD thread, HMENU menu)
-{
-    PopupSearch search = {menu, nullptr};
-    EnumThreadWindows(thread, MatchPopup, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 // A plain visible top-level window with a title, as a task of the list.
