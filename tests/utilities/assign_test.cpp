@@ -97,6 +97,27 @@ Bytes PageBytes(int page, const std::vector<Record>& records)
     return bytes;
 }
 
+// Equal page-file bytes; otherwise where they first differ, by record.
+testing::AssertionResult SameBytes(int page, const Bytes& expected, const Bytes& actual)
+{
+    if (expected == actual)
+        return testing::AssertionSuccess();
+    size_t at = std::mismatch(expected.begin(), expected.begin() + std::min(expected.size(), actual.size()),
+                              actual.begin())
+                    .first -
+                expected.begin();
+    const size_t start = page == 0 ? 40 : 308, record = page == 0 ? 300 : 302;
+    auto failure = testing::AssertionFailure();
+    failure << expected.size() << " bytes expected, " << actual.size() << " written; ";
+    if (at < std::min(expected.size(), actual.size()))
+        failure << "first difference at byte " << at;
+    else
+        failure << "equal up to the shorter one's end, byte " << at;
+    if (at >= start)
+        failure << " (record " << (at - start) / record << ", byte " << (at - start) % record << " of it)";
+    return failure;
+}
+
 std::wstring PagePath(int page)
 {
     wchar_t name[16];
@@ -180,54 +201,117 @@ protected:
 
 // ---------------------------------------------------------------- file bytes
 
-struct PageCase {
-    int page;
-    const char* name;
-};
-const PageCase kPageCases[] = {{0, "shared page 0"}, {3, "page 3"}};
-
-TEST_F(AssignTest, LoadKeepsLinksInFileOrderAndDropsEmptyRecords)
+// A shared file of 10 records as the home screen leaves it: holes between the
+// links, bytes after the terminators, fields without a terminator.
+Bytes SharedFileWithHoles()
 {
-    for (const PageCase& c : kPageCases) {
-        // Page 0 has no kind word: its empty record is one without a target.
-        std::vector<Record> records = {
-            {1, L"\\Nand Disk\\a.exe", L"a"},
-            {0, L"", L"gone"},
-            {c.page == 0 ? int16_t(1) : int16_t(2), L"\\Nand Disk\\Folder", L"Folder"},
-        };
-        WriteAll(PagePath(c.page), PageBytes(c.page, records));
-        ASSERT_TRUE(ReadPageLinks(PagePath(c.page).c_str(), c.page, table)) << c.name;
-        ASSERT_EQ(2, LinkCount(table)) << c.name;
-        EXPECT_STREQ(L"\\Nand Disk\\a.exe", table[0].target) << c.name;
-        EXPECT_STREQ(L"a", table[0].label) << c.name;
-        EXPECT_EQ(1, table[0].kind) << c.name;
-        EXPECT_STREQ(L"Folder", table[1].label) << c.name;
-        EXPECT_EQ(c.page == 0 ? 1 : 2, table[1].kind) << c.name;
+    Bytes bytes = Header(40);
+    auto field = [&](const std::wstring& text, size_t chars, unsigned char fill) {
+        AppendText(bytes, text, chars);
+        if (!fill)
+            return;
+        // What follows the terminator has no meaning, but it is there.
+        for (size_t i = (text.size() + 1) * 2; i < chars * 2; ++i)
+            bytes[bytes.size() - chars * 2 + i] = static_cast<unsigned char>(fill + i % 7);
+    };
+    field(L"\\Nand Disk\\a.exe", 120, 0x41);
+    field(L"a", 30, 0x42);
+    field(L"", 120, 0x43);  // an empty record keeps an old label
+    field(L"old", 30, 0x44);
+    field(L"", 120, 0);
+    field(L"", 30, 0);
+    field(std::wstring(120, L'T'), 120, 0);  // no terminator in either field
+    field(std::wstring(30, L'L'), 30, 0);
+    for (int i = 4; i < 9; ++i) {
+        field(i % 2 ? L"" : L"\\x" + std::to_wstring(i) + L".exe", 120, 0x45);
+        field(L"x" + std::to_wstring(i), 30, 0x46);
+    }
+    field(L"\\Nand Disk\\last.exe", 120, 0);
+    field(L"last", 30, 0x47);
+    return bytes;
+}
+
+TEST_F(AssignTest, PagesOneToEightLoadTheirLinksInFileOrderAndDropEmptyRecords)
+{
+    std::vector<Record> records = {
+        {1, L"\\Nand Disk\\a.exe", L"a"}, {0, L"\\gone.exe", L"gone"}, {2, L"\\Nand Disk\\Folder", L"Folder"}};
+    WriteAll(PagePath(3), PageBytes(3, records));
+    ASSERT_TRUE(ReadPageLinks(PagePath(3).c_str(), 3, table));
+    ASSERT_EQ(2, LinkCount(table));
+    EXPECT_STREQ(L"\\Nand Disk\\a.exe", table[0].target);
+    EXPECT_STREQ(L"a", table[0].label);
+    EXPECT_EQ(1, table[0].kind);
+    EXPECT_STREQ(L"Folder", table[1].label);
+    EXPECT_EQ(2, table[1].kind);
+    EXPECT_EQ(0, table[2].kind);
+}
+
+TEST_F(AssignTest, SharedPageKeepsEveryRecordInItsPlaceAndSavesItBackByteForByte)
+{
+    Bytes file = SharedFileWithHoles();
+    ASSERT_EQ(40u + 10 * 300, file.size());
+    Bytes before = file;
+    // Records an older save left behind the ten: the home screen never reads them.
+    file.insert(file.end(), 600, 0x55);
+    WriteAll(PagePath(0), file);
+    ASSERT_TRUE(ReadPageLinks(PagePath(0).c_str(), 0, table));
+    const int16_t kinds[] = {1, 0, 0, 1, 1, 0, 1, 0, 1, 1};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(kinds[i], table[i].kind) << "slot " << i;
+    EXPECT_STREQ(L"a", table[0].label);
+    EXPECT_STREQ(L"x4", table[4].label);
+    EXPECT_STREQ(L"last", table[9].label);
+    EXPECT_EQ(6, LinkCount(table));
+    ASSERT_TRUE(WritePageLinks(PagePath(0).c_str(), 0, table));
+    EXPECT_TRUE(SameBytes(0, before, ReadAll(PagePath(0)))) << "header and ten records unchanged, nothing after them";
+}
+
+TEST_F(AssignTest, SharedPageIsAlwaysSavedAsTenRecords)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"empty file", {}},
+        {"header only", Header(40)},
+        {"two records", PageBytes(0, {{1, L"\\a.exe", L"a"}, {0, L"", L""}})},
+    };
+    for (const Case& c : cases) {
+        WriteAll(PagePath(0), c.file);
+        ASSERT_TRUE(ReadPageLinks(PagePath(0).c_str(), 0, table)) << c.name;
+        ASSERT_TRUE(WritePageLinks(PagePath(0).c_str(), 0, table)) << c.name;
+        Bytes expected = c.file;
+        expected.resize(40 + 10 * 300, 0);
+        EXPECT_TRUE(SameBytes(0, expected, ReadAll(PagePath(0)))) << c.name;
     }
 }
 
-TEST_F(AssignTest, SavingAnUnchangedPageKeepsItsLinksAndHeaderAndEndsAfterTheLastRecord)
+TEST_F(AssignTest, PagesOneToEightSaveTheirLinksUnchangedAndEndAfterTheLastRecord)
 {
-    for (const PageCase& c : kPageCases) {
-        std::vector<Record> records = {{1, L"\\Nand Disk\\a.exe", L"a"}, {1, L"\\Nand Disk\\b.exe", L"b"}};
-        Bytes before = PageBytes(c.page, records);
-        // An older, longer tail of empty records that the save must cut off.
-        Bytes file = before;
-        file.insert(file.end(), 700, 0);
-        WriteAll(PagePath(c.page), file);
-        ASSERT_TRUE(ReadPageLinks(PagePath(c.page).c_str(), c.page, table)) << c.name;
-        ASSERT_TRUE(WritePageLinks(PagePath(c.page).c_str(), c.page, table)) << c.name;
-        EXPECT_EQ(before, ReadAll(PagePath(c.page))) << c.name;
-        EXPECT_FALSE(Exists(PagePath(c.page) + L".new")) << "nothing left beside the page file";
-    }
+    std::vector<Record> records = {{1, L"\\Nand Disk\\a.exe", L"a"}, {2, L"\\Nand Disk\\b", L"b"}};
+    Bytes before = PageBytes(3, records);
+    // An older, longer tail of empty records that the save must cut off.
+    Bytes file = before;
+    file.insert(file.end(), 700, 0);
+    WriteAll(PagePath(3), file);
+    ASSERT_TRUE(ReadPageLinks(PagePath(3).c_str(), 3, table));
+    ASSERT_TRUE(WritePageLinks(PagePath(3).c_str(), 3, table));
+    EXPECT_TRUE(SameBytes(3, before, ReadAll(PagePath(3))));
+    EXPECT_FALSE(Exists(PagePath(3) + L".new")) << "nothing left beside the page file";
 }
 
-TEST_F(AssignTest, SaveOfAnEmptyTableLeavesOnlyTheHeader)
+TEST_F(AssignTest, SaveOfAnEmptyTableLeavesTheHeaderAndOnPageZeroTenEmptyRecords)
 {
-    for (const PageCase& c : kPageCases) {
+    struct Case {
+        int page;
+        size_t size;
+    } cases[] = {{0, 40 + 10 * 300}, {3, 308}};
+    for (const Case& c : cases) {
         WriteAll(PagePath(c.page), PageBytes(c.page, {{1, L"\\x.exe", L"x"}}));
         ASSERT_TRUE(WritePageLinks(PagePath(c.page).c_str(), c.page, table));
-        EXPECT_EQ(Header(c.page == 0 ? 40 : 308), ReadAll(PagePath(c.page))) << c.name;
+        Bytes expected = Header(c.page == 0 ? 40 : 308);
+        expected.resize(c.size, 0);
+        EXPECT_TRUE(SameBytes(c.page, expected, ReadAll(PagePath(c.page)))) << c.page;
     }
 }
 
@@ -238,15 +322,29 @@ TEST_F(AssignTest, SaveNeverCreatesAPageFile)
     EXPECT_FALSE(Exists(PagePath(5) + L".new"));
 }
 
-TEST_F(AssignTest, ReadsAtMostThirtyRecords)
+TEST_F(AssignTest, EveryLinkThatWasSavedIsReadBack)
 {
-    std::vector<Record> records;
-    for (int i = 0; i < 35; ++i)
-        records.push_back({1, L"\\t" + std::to_wstring(i) + L".exe", L"t" + std::to_wstring(i)});
-    WriteAll(PagePath(2), PageBytes(2, records));
-    ASSERT_TRUE(ReadPageLinks(PagePath(2).c_str(), 2, table));
-    EXPECT_EQ(30, LinkCount(table));
-    EXPECT_STREQ(L"t29", table[29].label);
+    // Earlier saves wrote up to 40 records; empty records between them are dropped.
+    struct Case {
+        int records;
+        int emptyEvery;  // 0: none empty
+    } cases[] = {{35, 0}, {40, 0}, {40, 8}};
+    for (const Case& c : cases) {
+        std::vector<Record> records, links;
+        for (int i = 0; i < c.records; ++i) {
+            bool empty = c.emptyEvery && i % c.emptyEvery == 3;
+            Record r{int16_t(empty ? 0 : 1), L"\\t" + std::to_wstring(i) + L".exe", L"t" + std::to_wstring(i)};
+            records.push_back(r);
+            if (!empty)
+                links.push_back(r);
+        }
+        WriteAll(PagePath(2), PageBytes(2, records));
+        ASSERT_TRUE(ReadPageLinks(PagePath(2).c_str(), 2, table));
+        ASSERT_EQ(static_cast<int>(links.size()), LinkCount(table)) << c.records << " records";
+        EXPECT_STREQ(links.back().label.c_str(), table[links.size() - 1].label);
+        ASSERT_TRUE(WritePageLinks(PagePath(2).c_str(), 2, table));
+        EXPECT_TRUE(SameBytes(2, PageBytes(2, links), ReadAll(PagePath(2)))) << c.records << " records";
+    }
 }
 
 TEST(AssignPaths, AddressPageOverwritesTheNumberAndRefusesShortPaths)
@@ -283,15 +381,43 @@ TEST(AssignLabels, FirstTwentyNineCharactersCutAtTheirLastDot)
     }
 }
 
-TEST(AssignLimits, FullTableAndLongTargetsAreRefused)
+TEST(AssignLimits, APageTakesNoMoreLinksThanTheHomeScreenShowsAndNoLongTargets)
+{
+    struct Case {
+        int page, links, capacity;
+    } cases[] = {{0, 10, 10}, {1, 30, 30}, {8, 30, 30}};
+    for (const Case& c : cases) {
+        static LinkSlot table[kLinkSlots];
+        memset(table, 0, sizeof(table));
+        std::wstring fits(119, L'a'), tooLong(120, L'a');
+        EXPECT_EQ(c.capacity, PageLinkCapacity(c.page));
+        EXPECT_EQ(AddRefusal::None, CheckNewLink(table, c.page, fits.c_str())) << c.page;
+        EXPECT_EQ(AddRefusal::TargetTooLong, CheckNewLink(table, c.page, tooLong.c_str())) << c.page;
+        for (int i = 0; i < c.links - 1; ++i)
+            InsertLink(table, i, L"x", L"\\x.exe");
+        EXPECT_EQ(AddRefusal::None, CheckNewLink(table, c.page, L"\\y.exe")) << c.page;
+        InsertLink(table, 0, L"x", L"\\x.exe");
+        EXPECT_EQ(AddRefusal::PageFull, CheckNewLink(table, c.page, L"\\y.exe")) << c.page;
+    }
+}
+
+TEST(AssignLimits, ASharedLinkTakesTheFirstFreeHotSpotFromTheSelectedOne)
 {
     static LinkSlot table[kLinkSlots] = {};
-    std::wstring fits(119, L'a'), tooLong(120, L'a');
-    EXPECT_EQ(AddRefusal::None, CheckNewLink(table, fits.c_str()));
-    EXPECT_EQ(AddRefusal::TargetTooLong, CheckNewLink(table, tooLong.c_str()));
-    for (int i = 0; i < kLinkSlots; ++i)
-        InsertLink(table, i, L"x", L"\\x.exe");
-    EXPECT_EQ(AddRefusal::TableFull, CheckNewLink(table, L"\\y.exe"));
+    for (int slot : {0, 1, 4, 9})
+        PlaceLink(table, slot, L"x", L"\\x.exe");
+    struct Case {
+        int from, slot;
+    } cases[] = {{0, 2}, {-1, 2}, {3, 3}, {4, 5}, {9, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.slot, FreeSharedSlot(table, c.from)) << "from " << c.from;
+    for (int slot = 0; slot < 10; ++slot)
+        PlaceLink(table, slot, L"x", L"\\x.exe");
+    EXPECT_EQ(-1, FreeSharedSlot(table, 3));
+    ClearLinkAt(table, 6);
+    EXPECT_EQ(6, FreeSharedSlot(table, 7));
+    EXPECT_EQ(0, table[6].kind);
+    EXPECT_EQ(1, table[7].kind) << "the links after it stay";
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -360,10 +486,9 @@ TEST_F(AssignProgramsTest, AddAfterSelectedLinkRemoveAndSaveWriteThePageRecords)
     struct Case {
         int page;
         int16_t firstKind;
-    } cases[] = {{0, 1}, {4, 2}};
+    } cases[] = {{4, 2}, {8, 1}};
     WriteAll(PagePath(1), PageBytes(1, {}));  // the page the dialog starts on
     for (const Case& c : cases) {
-        Bytes header = Header(c.page == 0 ? 40 : 308);
         WriteAll(PagePath(c.page),
                  PageBytes(c.page, {{c.firstKind, L"\\Nand Disk\\one", L"one"}, {1, L"\\Nand Disk\\two.exe", L"two"}}));
         std::vector<std::wstring> afterAdd, afterRemove;
@@ -454,26 +579,101 @@ TEST_F(AssignProgramsTest, MissingPageFileIsReportedOnLoadAndOnSaveAndNotCreated
     EXPECT_FALSE(Exists(PagePath(7)));
 }
 
-TEST_F(AssignProgramsTest, AddingToAFullPageIsRefusedAndKeepsEveryLink)
+TEST_F(AssignProgramsTest, SharedLinksStayOnTheirHotSpotsWhileLinksAreAddedAndRemoved)
 {
-    std::vector<Record> records;
-    for (int i = 0; i < 30; ++i)
-        records.push_back({1, L"\\t" + std::to_wstring(i) + L".exe", L"t" + std::to_wstring(i)});
-    WriteAll(PagePath(1), PageBytes(1, records));
-    std::vector<std::wstring> rows;
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    const Record one{1, L"\\Nand Disk\\one.exe", L"one"}, empty{0, L"", L""};
+    const Record two{1, L"\\Nand Disk\\two.exe", L"two"}, three{1, L"\\Nand Disk\\three.exe", L"three"};
+    WriteAll(PagePath(0), PageBytes(0, {one, empty, two, three}));
+    std::vector<std::wstring> loaded, afterAdd, afterRemove;
     RunAssign([&](HWND window) {
-        SelectRow(window, IDC_PROGRAMS, FindRow(window, IDC_PROGRAMS, L"alpha.exe"));
-        for (int i = 0; i < 11; ++i)
-            Click(window, IDC_ADD);
-        rows = ListRows(window, IDC_PAGE_LINKS);
+        SelectCombo(window, IDC_PAGE, 0);
+        loaded = ListRows(window, IDC_PAGE_LINKS);
+        // "one" selected: each new link takes the next free hot spot after it.
+        SelectRow(window, IDC_PAGE_LINKS, 0);
+        SelectRow(window, IDC_PROGRAMS, FindRow(window, IDC_PROGRAMS, L"beta.exe"));
+        Click(window, IDC_ADD);
+        SelectRow(window, IDC_PROGRAMS, FindRow(window, IDC_PROGRAMS, L"many.dots.name.exe"));
+        Click(window, IDC_ADD);
+        // An empty hot spot selected takes the new link itself.
+        SelectRow(window, IDC_PAGE_LINKS, 8);
+        DoubleClickRow(window, IDC_PROGRAMS, FindRow(window, IDC_PROGRAMS, L"alpha.exe"));
+        afterAdd = ListRows(window, IDC_PAGE_LINKS);
+        // Removing "two" leaves its hot spot empty; nothing moves up.
+        SelectRow(window, IDC_PAGE_LINKS, 2);
+        Click(window, IDC_REMOVE);
+        // Removing an empty hot spot does nothing.
+        DoubleClickRow(window, IDC_PAGE_LINKS, 5);
+        afterRemove = ListRows(window, IDC_PAGE_LINKS);
+        Click(window, IDC_SAVE);
     });
-    ASSERT_EQ(40u, rows.size());
-    EXPECT_EQ(L"t29", rows[29]);
-    EXPECT_EQ(L"alpha", rows[39]);
-    EXPECT_EQ(40, LinkCount(table));
-    EXPECT_STREQ(L"t29", table[29].label);
-    ASSERT_EQ(1u, session.popups.size());
-    EXPECT_NE(std::wstring::npos, session.popups[0].text.find(L"40 links"));
+    const std::wstring e = L"(пусто)";
+    EXPECT_EQ((std::vector<std::wstring>{L"one", e, L"two", L"three", e, e, e, e, e, e}), loaded);
+    EXPECT_EQ((std::vector<std::wstring>{L"one", L"beta", L"two", L"three", L"many.dots.name", e, e, e, L"alpha", e}),
+              afterAdd);
+    EXPECT_EQ((std::vector<std::wstring>{L"one", L"beta", e, L"three", L"many.dots.name", e, e, e, L"alpha", e}),
+              afterRemove);
+    for (const Popup& p : session.popups)
+        ADD_FAILURE() << "unexpected message: " << testing::PrintToString(p.text);
+    const Record beta{1, kPrograms + L"sub\\beta.exe", L"beta"};
+    const Record dots{1, kPrograms + L"many.dots.name.exe", L"many.dots.name"};
+    const Record alpha{1, kPrograms + L"alpha.exe", L"alpha"};
+    EXPECT_TRUE(
+        SameBytes(0, PageBytes(0, {one, beta, empty, three, dots, empty, empty, empty, alpha, empty}), ReadAll(PagePath(0))));
+}
+
+TEST_F(AssignProgramsTest, AddingBeyondWhatTheHomeScreenShowsIsRefusedAndKeepsEveryLink)
+{
+    struct Case {
+        int page;
+        int records;
+        std::vector<int> holes;  // empty records among them
+        int accepted;            // of three additions
+        int rows;
+        const wchar_t* message;
+    } cases[] = {
+        {0, 10, {3, 7}, 2, 10, L"Page 0 is full: 10 links at most.\nRemove a link to add another."},
+        {5, 29, {}, 1, 30, L"Page 5 is full: 30 links at most.\nRemove a link to add another."},
+        // Saved with 40 links before pages were limited: all stay, none is added.
+        {6, 40, {}, 0, 40, L"Page 6 is full: 30 links at most.\nRemove a link to add another."},
+    };
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    for (const Case& c : cases) {
+        std::vector<Record> records;
+        for (int i = 0; i < c.records; ++i) {
+            bool hole = std::find(c.holes.begin(), c.holes.end(), i) != c.holes.end();
+            records.push_back(hole ? Record{0, L"", L""}
+                                   : Record{1, L"\\t" + std::to_wstring(i) + L".exe", L"t" + std::to_wstring(i)});
+        }
+        WriteAll(PagePath(c.page), PageBytes(c.page, records));
+        Session fresh;
+        session = fresh;
+        std::vector<std::wstring> rows;
+        RunAssign([&](HWND window) {
+            SelectCombo(window, IDC_PAGE, c.page);
+            SelectRow(window, IDC_PROGRAMS, FindRow(window, IDC_PROGRAMS, L"alpha.exe"));
+            for (int i = 0; i < 3; ++i)
+                Click(window, IDC_ADD);
+            rows = ListRows(window, IDC_PAGE_LINKS);
+            Click(window, IDC_SAVE);
+        });
+        ASSERT_EQ(static_cast<size_t>(c.rows), rows.size()) << c.page;
+        EXPECT_EQ(c.accepted, std::count(rows.begin(), rows.end(), L"alpha")) << c.page;
+        ASSERT_EQ(static_cast<size_t>(3 - c.accepted), session.popups.size()) << c.page;
+        for (const Popup& p : session.popups) {
+            EXPECT_EQ(c.message, p.text);
+            EXPECT_EQ(UtilityAppName(), p.caption);
+        }
+        // The saved page: its links where they were, the accepted ones in the
+        // holes (page 0) or at the end.
+        const Record alpha{1, kPrograms + L"alpha.exe", L"alpha"};
+        std::vector<Record> expected;
+        for (const Record& r : records)
+            expected.push_back(r.kind != 0 ? r : alpha);
+        if (c.page != 0)
+            expected.insert(expected.end(), c.accepted, alpha);
+        EXPECT_TRUE(SameBytes(c.page, PageBytes(c.page, expected), ReadAll(PagePath(c.page)))) << c.page;
+    }
 }
 
 TEST_F(AssignProgramsTest, ATargetLongerThanTheFileFieldIsRefused)

@@ -15,6 +15,9 @@ const wchar_t* const kSystemFolder = L"\\program disk\\";
 const wchar_t* const kPageNames[] = {L"0 (Global)", L"1 (Main)",  L"2 (Games)", L"3 (Utilities)", L"4 (Media)",
                                      L"5 (Other)",  L"6",         L"7",         L"8"};
 
+// The row of an empty shared hot spot on page 0.
+const wchar_t* const kEmptySharedRow = L"(пусто)";
+
 // One level of the program search: folder, sub-path and "*.*".
 constexpr size_t kPatternChars = 164;
 
@@ -222,13 +225,23 @@ void AssignDialog::LoadPageLinks()
         SendMessageW(links, LB_RESETCONTENT, 0, 0);
         return;
     }
+    ShowPageLinks();
+}
+
+void AssignDialog::ShowPageLinks()
+{
+    HWND links = Item(IDC_PAGE_LINKS);
     SendMessageW(links, LB_RESETCONTENT, 0, 0);
     for (int i = 0; i < kLinkSlots; ++i) {
-        if (linkTable[i].kind == kEmptyLink)
+        const LinkSlot& slot = linkTable[i];
+        // Page 0's slots are the shared hot spots: row i stays slot i.
+        const bool shown = currentPage == 0 ? i < PageLinkCapacity(0) : slot.kind != kEmptyLink;
+        if (!shown)
             continue;
-        LRESULT row = SendMessageW(links, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(linkTable[i].label));
+        const wchar_t* text = slot.kind == kEmptyLink ? kEmptySharedRow : slot.label;
+        LRESULT row = SendMessageW(links, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         if (row >= 0)
-            SendMessageW(links, LB_SETITEMDATA, row, linkTable[i].kind);
+            SendMessageW(links, LB_SETITEMDATA, row, slot.kind);
     }
 }
 
@@ -260,9 +273,14 @@ void AssignDialog::AddLink()
     wchar_t target[kSlotChars] = {};
     bool fits = Append(target, ARRAYSIZE(target), storageFolder) && Append(target, ARRAYSIZE(target), subPath) &&
                 Append(target, ARRAYSIZE(target), fileName);
-    AddRefusal refusal = fits ? CheckNewLink(linkTable, target) : AddRefusal::TargetTooLong;
-    if (refusal == AddRefusal::TableFull) {
-        ShowMessage(L"This page already holds 40 links.\nRemove a link before adding another one.");
+    AddRefusal refusal = fits ? CheckNewLink(linkTable, currentPage, target) : AddRefusal::TargetTooLong;
+    if (refusal == AddRefusal::PageFull) {
+        // Kept short, so that the message box fits the 240-pixel screen.
+        wchar_t text[96];
+        _snwprintf(text, ARRAYSIZE(text), L"Page %d is full: %d links at most.\nRemove a link to add another.",
+                   currentPage, PageLinkCapacity(currentPage));
+        text[ARRAYSIZE(text) - 1] = 0;
+        ShowMessage(text);
         return;
     }
     if (refusal == AddRefusal::TargetTooLong) {
@@ -272,6 +290,10 @@ void AssignDialog::AddLink()
 
     wchar_t label[kLabelFieldChars];
     MakeLabel(fileName, label, ARRAYSIZE(label));
+    if (currentPage == 0) {
+        AddSharedLink(static_cast<int>(selectedLink), label, target);
+        return;
+    }
     LRESULT row = SendMessageW(links, LB_INSERTSTRING, position, reinterpret_cast<LPARAM>(label));
     if (row < 0 || row >= kLinkSlots) {
         if (row >= 0)
@@ -288,6 +310,10 @@ void AssignDialog::RemoveLink()
     LRESULT row = SendMessageW(links, LB_GETCURSEL, 0, 0);
     if (row == LB_ERR || row >= kLinkSlots)
         return;
+    if (currentPage == 0) {
+        RemoveSharedLink(static_cast<int>(row));
+        return;
+    }
     if (linkTable[row].kind == kFolderLink &&
         ShowMessage(L"This item is a Directory link assigned on the desktop.\nDo you want to remove the link?",
                     L"Velk Menu II", MB_YESNO | MB_ICONQUESTION) == IDNO)
@@ -295,6 +321,29 @@ void AssignDialog::RemoveLink()
     LRESULT count = SendMessageW(links, LB_GETCOUNT, 0, 0);
     SendMessageW(links, LB_DELETESTRING, row, 0);
     RemoveLinkAt(linkTable, static_cast<int>(row), static_cast<int>(count));
+}
+
+// Page 0's links belong to the shared hot spots by their place: a new link
+// takes the selected hot spot when it is empty, else the next empty one, and
+// a removed link leaves its hot spot empty; no other link moves.
+void AssignDialog::AddSharedLink(int selectedRow, const wchar_t* label, const wchar_t* target)
+{
+    int slot = FreeSharedSlot(linkTable, selectedRow < 0 ? 0 : selectedRow);
+    if (slot < 0)
+        return;
+    PlaceLink(linkTable, slot, label, target);
+    ShowPageLinks();
+    if (selectedRow >= 0)
+        SendMessageW(Item(IDC_PAGE_LINKS), LB_SETCURSEL, selectedRow, 0);
+}
+
+void AssignDialog::RemoveSharedLink(int row)
+{
+    if (row >= PageLinkCapacity(0) || linkTable[row].kind == kEmptyLink)
+        return;
+    ClearLinkAt(linkTable, row);
+    ShowPageLinks();
+    SendMessageW(Item(IDC_PAGE_LINKS), LB_SETCURSEL, row, 0);
 }
 
 // AssignApp

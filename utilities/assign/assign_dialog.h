@@ -61,6 +61,11 @@ protected:
 
 private:
     void SelectStorage(const wchar_t* folder, bool withSubFolders);
+    // Fills the page-link list from the table: a row per link, and on page 0
+    // a row per shared hot spot, the empty ones included.
+    void ShowPageLinks();
+    void AddSharedLink(int selectedRow, const wchar_t* label, const wchar_t* target);
+    void RemoveSharedLink(int row);
 };
 
 // The program's run: the dialog over a link table, then the table freed.

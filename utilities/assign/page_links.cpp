@@ -1,6 +1,8 @@
 #include "page_links.h"
 
 #include "device.h"
+// The home screen's page-file format.
+#include "pages.h"
 
 #include <cstring>
 #include <cwchar>
@@ -8,6 +10,10 @@
 
 namespace {
 
+// The home screen gives a page's links its text slots 0 to 29 (kPageSlotCount
+// of shell/state.h, the header of the home screen's own state); the shared
+// links are pages.h's kSharedRecordCount records.
+constexpr int kPageLinkSlots = 30;
 constexpr DWORD kTargetBytes = kTargetFieldChars * sizeof(wchar_t);
 constexpr DWORD kLabelBytes = kLabelFieldChars * sizeof(wchar_t);
 
@@ -50,11 +56,41 @@ void Append(std::vector<char>& content, const void* bytes, size_t size)
     content.insert(content.end(), p, p + size);
 }
 
+// A text field as it was read, bytes after its terminator included, so that an
+// unchanged record is written back byte for byte. Only a text longer than the
+// field is cut and given a terminator.
+void AppendField(std::vector<char>& content, const wchar_t* text, int fieldChars)
+{
+    wchar_t field[kSlotChars];
+    memcpy(field, text, fieldChars * sizeof(wchar_t));
+    if (text[fieldChars] != 0)
+        field[fieldChars - 1] = 0;
+    Append(content, field, fieldChars * sizeof(wchar_t));
+}
+
+void AppendRecord(std::vector<char>& content, int page, const LinkSlot& slot)
+{
+    if (page != 0)
+        Append(content, &slot.kind, sizeof(slot.kind));
+    AppendField(content, slot.target, kTargetFieldChars);
+    AppendField(content, slot.label, kLabelFieldChars);
+}
+
+static_assert(kTargetFieldChars * sizeof(wchar_t) + kLabelFieldChars * sizeof(wchar_t) == kSharedRecordBytes,
+              "a shared record is a target and a label");
+static_assert(sizeof(int16_t) + kSharedRecordBytes == kPageRecordBytes, "a page record adds its kind");
+static_assert(kSharedRecordCount <= kLinkSlots && kPageLinkSlots <= kLinkSlots, "the table holds every page");
+
 }  // namespace
 
 DWORD FirstRecordOffset(int page)
 {
-    return page == 0 ? 40 : 308;
+    return static_cast<DWORD>(page == 0 ? kSharedHeaderBytes : kPageRecordsOffset);
+}
+
+int PageLinkCapacity(int page)
+{
+    return page == 0 ? kSharedRecordCount : kPageLinkSlots;
 }
 
 bool AddressPage(wchar_t* path, size_t count, int page)
@@ -72,8 +108,9 @@ bool AddressPage(wchar_t* path, size_t count, int page)
 int LinkCount(const LinkSlot* table)
 {
     int n = 0;
-    while (n < kLinkSlots && table[n].kind != kEmptyLink)
-        ++n;
+    for (int i = 0; i < kLinkSlots; ++i)
+        if (table[i].kind != kEmptyLink)
+            ++n;
     return n;
 }
 
@@ -90,20 +127,24 @@ bool ReadPageLinks(const wchar_t* path, int page, LinkSlot* table)
         return true;
 
     bool ok = true;
+    if (page == 0) {
+        // Record i is shared hot spot i's: each stays in its slot, empty or not.
+        DWORD got = 1;
+        for (int slot = 0; slot < kSharedRecordCount && got > 0; ++slot) {
+            LinkSlot& s = table[slot];
+            DWORD targetGot = ReadPiece(file.get(), s.target, kTargetBytes, ok);
+            got = ReadPiece(file.get(), s.label, kLabelBytes, ok);
+            s.kind = (targetGot > 0 && s.target[0] != 0) ? kFileLink : kEmptyLink;
+        }
+        return true;
+    }
     int slot = 0;
-    for (int record = 0; record < kMaxRecordsRead && slot < kLinkSlots; ++record) {
+    for (int record = 0; record < kLinkSlots && slot < kLinkSlots; ++record) {
         LinkSlot& s = table[slot];
         int16_t kind = kEmptyLink;
-        DWORD got = 0;
-        if (page != 0)
-            got = ReadPiece(file.get(), &kind, sizeof(kind), ok);
-        got = ReadPiece(file.get(), s.target, kTargetBytes, ok);
-        s.target[kTargetFieldChars - 1] = 0;
+        ReadPiece(file.get(), &kind, sizeof(kind), ok);
+        ReadPiece(file.get(), s.target, kTargetBytes, ok);
         DWORD labelGot = ReadPiece(file.get(), s.label, kLabelBytes, ok);
-        s.label[kLabelFieldChars - 1] = 0;
-        // The shared records carry no kind: one with a target is a file link.
-        if (page == 0)
-            kind = (got > 0 && s.target[0] != 0) ? kFileLink : kEmptyLink;
         s.kind = kind;
         if (s.kind != kEmptyLink)
             ++slot;
@@ -131,15 +172,12 @@ bool WritePageLinks(const wchar_t* path, int page, const LinkSlot* table)
         if (!ReadFile(old.get(), content.data(), start, &got, nullptr))
             return false;
     }
-    for (int i = 0; i < kLinkSlots && table[i].kind != kEmptyLink; ++i) {
-        if (page != 0)
-            Append(content, &table[i].kind, sizeof(table[i].kind));
-        wchar_t target[kTargetFieldChars] = {};
-        wchar_t label[kLabelFieldChars] = {};
-        wcsncpy(target, table[i].target, kTargetFieldChars - 1);
-        wcsncpy(label, table[i].label, kLabelFieldChars - 1);
-        Append(content, target, sizeof(target));
-        Append(content, label, sizeof(label));
+    if (page == 0) {
+        for (int i = 0; i < kSharedRecordCount; ++i)
+            AppendRecord(content, page, table[i]);
+    } else {
+        for (int i = 0; i < kLinkSlots && table[i].kind != kEmptyLink; ++i)
+            AppendRecord(content, page, table[i]);
     }
 
     wchar_t temporary[kPathChars + 8];
@@ -178,10 +216,10 @@ void MakeLabel(const wchar_t* fileName, wchar_t* label, size_t count)
         *dot = 0;
 }
 
-AddRefusal CheckNewLink(const LinkSlot* table, const wchar_t* target)
+AddRefusal CheckNewLink(const LinkSlot* table, int page, const wchar_t* target)
 {
-    if (LinkCount(table) >= kLinkSlots)
-        return AddRefusal::TableFull;
+    if (LinkCount(table) >= PageLinkCapacity(page) || (page == 0 && FreeSharedSlot(table, 0) < 0))
+        return AddRefusal::PageFull;
     if (wcsnlen(target, kTargetFieldChars) >= static_cast<size_t>(kTargetFieldChars))
         return AddRefusal::TargetTooLong;
     return AddRefusal::None;
@@ -192,11 +230,36 @@ void InsertLink(LinkSlot* table, int index, const wchar_t* label, const wchar_t*
     if (index < 0 || index >= kLinkSlots)
         return;
     memmove(&table[index + 1], &table[index], (kLinkSlots - 1 - index) * sizeof(LinkSlot));
+    PlaceLink(table, index, label, target);
+}
+
+int FreeSharedSlot(const LinkSlot* table, int from)
+{
+    if (from < 0 || from >= kSharedRecordCount)
+        from = 0;
+    for (int n = 0; n < kSharedRecordCount; ++n) {
+        int slot = (from + n) % kSharedRecordCount;
+        if (table[slot].kind == kEmptyLink)
+            return slot;
+    }
+    return -1;
+}
+
+void PlaceLink(LinkSlot* table, int index, const wchar_t* label, const wchar_t* target)
+{
+    if (index < 0 || index >= kLinkSlots)
+        return;
     LinkSlot& s = table[index];
     ClearSlot(s);
     wcsncpy(s.label, label, kSlotChars - 1);
     wcsncpy(s.target, target, kSlotChars - 1);
     s.kind = kFileLink;
+}
+
+void ClearLinkAt(LinkSlot* table, int index)
+{
+    if (index >= 0 && index < kLinkSlots)
+        ClearSlot(table[index]);
 }
 
 void RemoveLinkAt(LinkSlot* table, int index, int count)

@@ -2,9 +2,13 @@
 //
 // Page 0 is the shared item file: its records start at byte 40 and hold target
 // (240 bytes) and label (60 bytes), no kind word; a record with a target counts
-// as a file link (kind 1). Pages 1 to 8 hold records from byte 308: kind
-// (2 bytes, little-endian), target, label. The bytes before the first record
-// (the header the home screen keeps) are never changed.
+// as a file link (kind 1). Its 10 records belong to the home screen's shared
+// hot spots by their position, so page 0 keeps record i in slot i, empty ones
+// included, and writes all 10 back where they were. Pages 1 to 8 hold records
+// from byte 308: kind (2 bytes, little-endian), target, label; their table is
+// compact (empty records are dropped). The bytes before the first record (the
+// header the home screen keeps) are never changed. Fields are written back
+// with the very bytes they were read with.
 //
 // No window code here, so that the formats are tested on their own.
 #pragma once
@@ -19,7 +23,6 @@ constexpr int kSlotChars = 160;
 // its terminator.
 constexpr int kTargetFieldChars = 120;
 constexpr int kLabelFieldChars = 30;
-constexpr int kMaxRecordsRead = 30;
 constexpr int kPathChars = 260;
 
 enum LinkKind : int16_t { kEmptyLink = 0, kFileLink = 1, kFolderLink = 2 };
@@ -38,17 +41,24 @@ DWORD FirstRecordOffset(int page);
 // False (path unchanged) when the path is too short to carry a page number.
 bool AddressPage(wchar_t* path, size_t count, int page);
 
-// Number of links in the compact table (slots before the first empty one).
+// How many links the home screen shows of a page: its 10 shared hot spots for
+// page 0, its 30 page slots for pages 1 to 8. No more can be added.
+int PageLinkCapacity(int page);
+
+// Number of slots that hold a link.
 int LinkCount(const LinkSlot* table);
 
-// Empties every slot and reads the page's records. False when the file cannot
-// be opened; the table is empty then.
+// Empties every slot and reads the page's records: page 0's 10 records into
+// slots 0 to 9 in place, every link of pages 1 to 8 (as many as the table
+// holds, so that whatever was saved comes back) in file order. False when the
+// file cannot be opened; the table is empty then.
 bool ReadPageLinks(const wchar_t* path, int page, LinkSlot* table);
 
-// Writes the table's links as the page's records, replacing the old records
-// completely. The new file is written beside the old one and takes its place
-// in one step, so the page file is never left half-written. False when the
-// file does not exist, cannot be written, or the new content could not be
+// Writes the table as the page's records, replacing the old records
+// completely: page 0's 10 slots in place, the links of pages 1 to 8 up to the
+// first empty slot. The new file is written beside the old one and takes its
+// place in one step, so the page file is never left half-written. False when
+// the file does not exist, cannot be written, or the new content could not be
 // put in place (the old file is untouched then).
 bool WritePageLinks(const wchar_t* path, int page, const LinkSlot* table);
 
@@ -56,13 +66,23 @@ bool WritePageLinks(const wchar_t* path, int page, const LinkSlot* table);
 // cut at the last "." among them.
 void MakeLabel(const wchar_t* fileName, wchar_t* label, size_t count);
 
-// Why a link cannot be added.
-enum class AddRefusal { None, TableFull, TargetTooLong };
-AddRefusal CheckNewLink(const LinkSlot* table, const wchar_t* target);
+// Why a link cannot be added to the page.
+enum class AddRefusal { None, PageFull, TargetTooLong };
+AddRefusal CheckNewLink(const LinkSlot* table, int page, const wchar_t* target);
 
 // Moves slots index and later one down and fills slot index with a file link.
 // The caller has checked CheckNewLink.
 void InsertLink(LinkSlot* table, int index, const wchar_t* label, const wchar_t* target);
+
+// Page 0: the first empty slot of the 10 from slot from on, else the first one
+// before it; -1 when all are in use.
+int FreeSharedSlot(const LinkSlot* table, int from);
+
+// Fills slot index with a file link, leaving every other slot where it is.
+void PlaceLink(LinkSlot* table, int index, const wchar_t* label, const wchar_t* target);
+
+// Empties slot index, leaving every other slot where it is.
+void ClearLinkAt(LinkSlot* table, int index);
 
 // Moves slots index+1 to the end one up; the slot at count - 1 (count = the
 // links before the removal) becomes empty.
