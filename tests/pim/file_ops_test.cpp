@@ -180,6 +180,64 @@ TEST_F(FileOpsTest, HoldingAnEntryOrTappingBesideThemOpensThePopup)
     EXPECT_TRUE(Greyed(ID_FILE_DELETE));
 }
 
+TEST_F(FileOpsTest, APressActsOnTheEntryUnderItNeverOnOneTappedBefore)
+{
+    const std::wstring probe = InstallProbe();
+    const std::wstring folder = MakeFolder(L"shown");
+    const std::wstring output = Path(L"started.txt");
+    const std::wstring shortcut = folder + L"\\probe.lnk";
+    WriteProbeShortcut(shortcut, probe, output);
+    MakeFile(L"shown\\b.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    const std::vector<Entry> listed = Entries();
+    ASSERT_EQ(listed.size(), 3u);
+    RECT client, last;
+    GetClientRect(pimList, &client);
+    last.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(pimList, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&last)));
+    const LPARAM below = MAKELPARAM(client.right / 2, client.bottom - 5);
+    ASSERT_LT(last.bottom, client.bottom - 5) << "the point lies below the entries";
+
+    // The tap opens the shortcut (its program runs) and leaves the entry the
+    // list's selection.
+    TapList(EntryPoint(IndexOfEntry(L"probe.lnk")));
+    ASSERT_TRUE(WaitFor([&] { return Exists(output); })) << "the tapped shortcut was opened";
+
+    struct Case {
+        const char* name;
+        bool hold;
+        LPARAM point;
+    } cases[] = {
+        {"held below the entries", true, below},
+        {"tapped below the entries", false, below},
+        {"held on the parent entry", true, EntryPoint(0)},
+    };
+    for (const Case& c : cases) {
+        // Enabled beforehand, so that only the popup's own choice greys them.
+        for (UINT command : {ID_FILE_DELETE, ID_FILE_RENAME, ID_FILE_COPY})
+            EnableMenuItem(fileMenu, command, MF_BYCOMMAND | MF_ENABLED);
+        const bool shown = WithPopup(fileMenu, 0, [&] {
+            if (c.hold)
+                EXPECT_TRUE(HoldList(c.point)) << c.name;
+            else
+                TapList(c.point);
+        });
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_TRUE(Greyed(ID_FILE_DELETE)) << c.name;
+        EXPECT_TRUE(Greyed(ID_FILE_RENAME)) << c.name;
+        EXPECT_TRUE(Greyed(ID_FILE_COPY)) << c.name;
+    }
+
+    // Held on another entry than the one tapped: the popup acts on the held one.
+    SetClipboard(L"", 0);
+    const bool copied =
+        WithPopup(fileMenu, ID_FILE_COPY, [&] { EXPECT_TRUE(HoldList(EntryPoint(IndexOfEntry(L"b.txt")))); });
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), folder + L"\\b.txt");
+    EXPECT_TRUE(Exists(shortcut));
+    EXPECT_EQ(Entries(), listed);
+}
+
 TEST_F(FileOpsTest, DeletingAFileAsksNothingEvenWhenItIsReadOnly)
 {
     const std::wstring folder = MakeFolder(L"shown");
