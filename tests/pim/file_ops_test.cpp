@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "file_names.h"
 #include "file_ops.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
@@ -533,6 +535,43 @@ TEST_F(FileOpsTest, DeleteTreeReachesDeepPathsButStopsAtItsDepth)
         EXPECT_EQ(Exists(Base() + L"\\tree"), !c.deleted) << c.levels;
         EXPECT_EQ(Exists(Base() + L"\\" + relative + L"\\leaf.txt"), !c.deleted) << c.levels;
     }
+}
+
+TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
+{
+    struct Case {
+        const wchar_t* name;
+        bool holds;
+    } cases[] = {
+        {L"note.txt", true},
+        {L"a", true},
+        {L".profile", true},
+        {L"a..b", true},
+        {L" lead", true},
+        {L"Заметки 2.txt", true},
+        {L"", false},
+        {L".", false},
+        {L"..", false},
+        {L"....", false},
+        {L"dot.", false},
+        {L"trail ", false},
+        {L"x\\y", false},
+        {L"x/y", false},
+        {L"x:y.txt", false},
+        {L"x*y", false},
+        {L"x?y", false},
+        {L"x\"y", false},
+        {L"x<y", false},
+        {L"x>y", false},
+        {L"x|y", false},
+        {L"x\ty", false},
+        {L"x\x1Fy", false},
+        {L"x\x7Fy", false},
+        {L"x\x85y", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDeviceFileName(c.name), c.holds) << testing::PrintToString(std::wstring(c.name));
+    EXPECT_FALSE(IsDeviceFileName(nullptr));
 }
 
 TEST(ShortcutText, QuotedTargetInTheAnsiCodePageOrNothing)
