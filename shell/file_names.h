@@ -5,7 +5,7 @@
 #pragma once
 
 // Whether name can be the name of a file or folder on the device as it
-// stands: not empty; no "\ / : * ? \" < > |" and no control character; not
+// stands: not empty; none of \ / : * ? " < > | and no control character; not
 // made of dots alone; not ending in a dot or a space (the file system would
 // drop them and name another file).
 bool IsDeviceFileName(const wchar_t* name);
