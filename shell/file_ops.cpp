@@ -6,6 +6,7 @@
 
 #include "device.h"
 #include "dialogs.h"
+#include "file_names.h"
 #include "folder_view.h"
 #include "pim_window.h"
 #include "resource.h"
@@ -22,6 +23,11 @@ constexpr wchar_t kRenameFailed[] =
 constexpr wchar_t kShortcutFailed[] = L"Can't create shortcut";
 constexpr wchar_t kPasteFailed[] = L"Can't complete the paste operation.";
 constexpr wchar_t kMoveFailed[] = L"Can't complete the paste & delete operation.";
+// The refusals of paths that would not fit the 120-character buffers, where
+// no failure message of the operation itself says it.
+constexpr wchar_t kCopyTooLong[] = L"Can't copy this file.\nIts path is too long.";
+constexpr wchar_t kFolderTooLong[] = L"Can't create this folder.\nIts path is too long.";
+constexpr wchar_t kShownFolderTooLong[] = L"Can't work in this folder.\nIts path is too long.";
 
 // What the popup was opened on.
 struct Target {
@@ -65,13 +71,6 @@ void PrepareFileMenu(bool onEntry)
     Enable(ID_CANCEL, true);
 }
 
-// A name typed by the user names an entry of the shown folder only: one with
-// a folder separator in it would reach into another folder.
-bool IsPlainName(const wchar_t* name)
-{
-    return name[0] && !wcschr(name, L'\\') && !wcschr(name, L'/');
-}
-
 bool SamePath(const wchar_t* a, const wchar_t* b)
 {
     return _wcsicmp(a, b) == 0;
@@ -95,11 +94,19 @@ void AddFolder(const Target& at)
     wchar_t name[kTargetChars] = L"";
     if (!RunDialog(mainWindow, IDD_FOLDER_NAME, FolderNameDialog, reinterpret_cast<LPARAM>(name)))
         return;
+    // A name the device cannot hold is refused as a rename is.
+    if (!IsDeviceFileName(name)) {
+        Tell(kRenameFailed, MB_ICONERROR);
+        return;
+    }
     wchar_t path[kTargetChars];
-    // A name that does not fit or reaches elsewhere makes no folder, as any
-    // other failure to make one: silently.
-    if (IsPlainName(name) && JoinPath(path, at.folder, name))
-        CreateDirectoryW(path, nullptr);
+    if (!JoinPath(path, at.folder, name)) {
+        Tell(kFolderTooLong, MB_ICONERROR);
+        return;
+    }
+    // A folder the file system does not make (one of that name exists, the
+    // medium is full) is not reported: the list shown again tells.
+    CreateDirectoryW(path, nullptr);
     ShowPimWindow(at.folder);
 }
 
@@ -158,7 +165,7 @@ void Rename(const Target& at)
     selectedItem = kScratchItem;
     if (RunLinkDialog(mainWindow, RenameFile)) {
         wchar_t renamed[kTargetChars];
-        if (!IsPlainName(scratch.label) || !JoinPath(renamed, at.folder, scratch.label) ||
+        if (!IsDeviceFileName(scratch.label) || !JoinPath(renamed, at.folder, scratch.label) ||
             !MoveFileW(scratch.target, renamed))
             Tell(kRenameFailed, MB_ICONERROR);
         else
@@ -172,9 +179,16 @@ void Copy(const Target& at)
 {
     PageItem& clipboard = Clipboard();
     wchar_t path[kTargetChars];
-    // A path that does not fit the clipboard is not copied at all.
-    if (!JoinPath(path, at.folder, at.name))
+    // A path that does not fit the clipboard is not copied at all, and what
+    // was copied before goes too: a later paste must not act on something
+    // other than what the user chose last.
+    if (!JoinPath(path, at.folder, at.name)) {
+        clipboard.target[0] = 0;
+        clipboard.label[0] = 0;
+        clipboard.param1 = KindEmpty;
+        Tell(kCopyTooLong, MB_ICONWARNING);
         return;
+    }
     CopyText(clipboard.target, kTargetChars, path);
     FileNamePart(clipboard.target, clipboard.label, true);
     clipboard.param1 = at.icon == kFolderIcon ? KindFolder : KindFile;
@@ -245,7 +259,8 @@ void WriteShortcut(const Target& at, const PageItem& entry)
     wchar_t file[kTargetChars];
     char text[kShortcutTextBytes];
     const int length = ShortcutText(entry.target, text, sizeof(text));
-    if (!IsPlainName(name) || !JoinPath(file, at.folder, name) || !length || !WriteWhole(file, text, length)) {
+    if (!IsDeviceFileName(entry.label) || !JoinPath(file, at.folder, name) || !length ||
+        !WriteWhole(file, text, length)) {
         Tell(kShortcutFailed, MB_ICONERROR);
         return;
     }
@@ -392,8 +407,12 @@ void EndFolderNameDialog(HWND dialog)
 void FileMenu(int index)
 {
     Target at = {};
-    if (!FolderPathUpTo(kPathShownFolder, at.folder))
+    // Every command works in the shown folder: without its path there is
+    // nothing to offer.
+    if (!FolderPathUpTo(kPathShownFolder, at.folder)) {
+        Tell(kShownFolderTooLong, MB_ICONERROR);
         return;
+    }
     at.index = index;
     // The parent entry is not a file of the folder: the popup opened on it
     // acts as on no entry.

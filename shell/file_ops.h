@@ -8,7 +8,9 @@
 #include <cstddef>
 
 // Shows the file popup for list entry index (-1: none; the parent entry counts
-// as none) at the press point and carries out the chosen command.
+// as none) at the press point and carries out the chosen command. Whatever it
+// refuses it says why, in a message box; names the user gives are held to
+// IsDeviceFileName.
 void FileMenu(int index);
 
 // Deletes a folder with everything in it; false when anything stayed. Links

@@ -218,6 +218,16 @@ void PimWindow_OnStylusUp(HWND window)
         OnPathMenu(command);
 }
 
+// The list entry under the point where the stylus went down on the list, -1
+// for none. A press decides by where it was made, never by the list's
+// selection, which an earlier press left and a press beside the entries keeps.
+int EntryAtPress()
+{
+    LVHITTESTINFO hit = {};
+    hit.pt = pressPoint;
+    return static_cast<int>(SendMessageW(pimList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
 void PimWindow_OnTimer(HWND window, UINT_PTR id)
 {
     StopHoldTimer(window);
@@ -227,9 +237,9 @@ void PimWindow_OnTimer(HWND window, UINT_PTR id)
     if (id == kPimTitleTimerId)
         TrackPopupMenuEx(pimMenu, TPM_LEFTBUTTON, pressPoint.x, pressPoint.y, window, nullptr);
     // A hold on the list does nothing in the day view; in the folder view it
-    // opens the file popup for the entry the press selected.
+    // opens the file popup for the entry held, or for none beside them.
     if (id == kPimListTimerId && !pimMode)
-        FileMenu(static_cast<int>(SendMessageW(pimList, LVM_GETSELECTIONMARK, 0, 0)));
+        FileMenu(EntryAtPress());
 }
 
 void PimWindow_OnListNotify(HWND window, const NMHDR& header)
@@ -241,9 +251,7 @@ void PimWindow_OnListNotify(HWND window, const NMHDR& header)
     StopHoldTimer(window);
     if (pimMode)
         return;  // a tap in the day view does nothing more
-    LVHITTESTINFO hit = {};
-    hit.pt = pressPoint;
-    const int index = static_cast<int>(SendMessageW(pimList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    const int index = EntryAtPress();
     if (index >= 0)
         OpenEntry(index);
     else

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "file_names.h"
 #include "file_ops.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
@@ -58,11 +60,32 @@ const wchar_t kRenameFailed[] =
 const wchar_t kPasteFailed[] = L"Can't complete the paste operation.";
 const wchar_t kMoveFailed[] = L"Can't complete the paste & delete operation.";
 const wchar_t kShortcutFailed[] = L"Can't create shortcut";
+const wchar_t kCopyTooLong[] = L"Can't copy this file.\nIts path is too long.";
+const wchar_t kFolderTooLong[] = L"Can't create this folder.\nIts path is too long.";
+const wchar_t kShownFolderTooLong[] = L"Can't work in this folder.\nIts path is too long.";
 
 std::string Content(const std::wstring& path)
 {
     const std::vector<char> bytes = ReadBytes(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The names in folder as the file system has them, sorted.
+std::vector<std::wstring> Listing(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class FileOpsTest : public FolderViewTest {
@@ -71,6 +94,11 @@ protected:
     struct Seen {
         std::wstring caption, text;
         bool operator==(const Seen& o) const { return caption == o.caption && text == o.text; }
+        friend std::ostream& operator<<(std::ostream& out, const Seen& seen)
+        {
+            return out << "{" << testing::PrintToString(seen.caption) << ", " << testing::PrintToString(seen.text)
+                       << "}";
+        }
     };
     // How one dialog is answered: edit (when not 0) gets typed, then answer.
     struct Step {
@@ -180,6 +208,64 @@ TEST_F(FileOpsTest, HoldingAnEntryOrTappingBesideThemOpensThePopup)
     EXPECT_TRUE(Greyed(ID_FILE_DELETE));
 }
 
+TEST_F(FileOpsTest, APressActsOnTheEntryUnderItNeverOnOneTappedBefore)
+{
+    const std::wstring probe = InstallProbe();
+    const std::wstring folder = MakeFolder(L"shown");
+    const std::wstring output = Path(L"started.txt");
+    const std::wstring shortcut = folder + L"\\probe.lnk";
+    WriteProbeShortcut(shortcut, probe, output);
+    MakeFile(L"shown\\b.txt");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    const std::vector<Entry> listed = Entries();
+    ASSERT_EQ(listed.size(), 3u);
+    RECT client, last;
+    GetClientRect(pimList, &client);
+    last.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(pimList, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&last)));
+    const LPARAM below = MAKELPARAM(client.right / 2, client.bottom - 5);
+    ASSERT_LT(last.bottom, client.bottom - 5) << "the point lies below the entries";
+
+    // The tap opens the shortcut (its program runs) and leaves the entry the
+    // list's selection.
+    TapList(EntryPoint(IndexOfEntry(L"probe.lnk")));
+    ASSERT_TRUE(WaitFor([&] { return Exists(output); })) << "the tapped shortcut was opened";
+
+    struct Case {
+        const char* name;
+        bool hold;
+        LPARAM point;
+    } cases[] = {
+        {"held below the entries", true, below},
+        {"tapped below the entries", false, below},
+        {"held on the parent entry", true, EntryPoint(0)},
+    };
+    for (const Case& c : cases) {
+        // Enabled beforehand, so that only the popup's own choice greys them.
+        for (UINT command : {ID_FILE_DELETE, ID_FILE_RENAME, ID_FILE_COPY})
+            EnableMenuItem(fileMenu, command, MF_BYCOMMAND | MF_ENABLED);
+        const bool shown = WithPopup(fileMenu, 0, [&] {
+            if (c.hold)
+                EXPECT_TRUE(HoldList(c.point)) << c.name;
+            else
+                TapList(c.point);
+        });
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_TRUE(Greyed(ID_FILE_DELETE)) << c.name;
+        EXPECT_TRUE(Greyed(ID_FILE_RENAME)) << c.name;
+        EXPECT_TRUE(Greyed(ID_FILE_COPY)) << c.name;
+    }
+
+    // Held on another entry than the one tapped: the popup acts on the held one.
+    SetClipboard(L"", 0);
+    const bool copied =
+        WithPopup(fileMenu, ID_FILE_COPY, [&] { EXPECT_TRUE(HoldList(EntryPoint(IndexOfEntry(L"b.txt")))); });
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), folder + L"\\b.txt");
+    EXPECT_TRUE(Exists(shortcut));
+    EXPECT_EQ(Entries(), listed);
+}
+
 TEST_F(FileOpsTest, DeletingAFileAsksNothingEvenWhenItIsReadOnly)
 {
     const std::wstring folder = MakeFolder(L"shown");
@@ -239,6 +325,14 @@ TEST_F(FileOpsTest, RenamingTakesTheNewNameOrSaysWhyNot)
         {L"note.txt", nullptr, L"note.txt"},           // unchanged: nothing
         {L"other.txt", kRenameFailed, L"note.txt"},    // a name that exists
         {L"..\\up.txt", kRenameFailed, L"note.txt"},   // not a name of this folder
+        // Names the device cannot hold, whether the platform would refuse
+        // them, take them or quietly change them.
+        {L"x:y.txt", kRenameFailed, L"note.txt"},
+        {L"a*b.txt", kRenameFailed, L"note.txt"},
+        {L"a\tb.txt", kRenameFailed, L"note.txt"},
+        {L"dot.", kRenameFailed, L"note.txt"},
+        {L"trail ", kRenameFailed, L"note.txt"},
+        {L"...", kRenameFailed, L"note.txt"},
         {L"memo.txt", nullptr, L"memo.txt"},
     };
     for (const Case& c : cases) {
@@ -253,7 +347,7 @@ TEST_F(FileOpsTest, RenamingTakesTheNewNameOrSaysWhyNot)
         std::vector<Seen> messages(seen.begin() + 1, seen.end());
         EXPECT_EQ(messages, c.message ? std::vector<Seen>{Message(c.message)} : std::vector<Seen>{}) << c.listed;
         EXPECT_EQ(Entries()[static_cast<size_t>(index)].text, c.listed);
-        EXPECT_EQ(Exists(folder + L"\\" + c.listed), true);
+        EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{c.listed, L"other.txt"})) << c.listed;
         EXPECT_EQ(selectedItem, -1);
     }
     EXPECT_EQ(Content(folder + L"\\memo.txt"), "content");
@@ -382,6 +476,58 @@ TEST_F(FileOpsTest, AddingAShortcutTakesTheChosenFileAndTheTypedName)
     EXPECT_FALSE(Exists(folder + L"\\Empty.lnk"));
 }
 
+TEST_F(FileOpsTest, ShortcutLabelsTheDeviceCannotHoldAreRefused)
+{
+    const std::wstring folder = MakeFolder(L"links");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    // "Вставить ярлык" names the shortcut after the copied file, up to its
+    // last dot.
+    struct Case {
+        const wchar_t* target;
+        const wchar_t* label;
+    } cases[] = {
+        {L"\\Windows\\a..exe", L"a."},
+        {L"\\Windows\\trail .exe", L"trail "},
+        {L"\\Windows\\...", L".."},
+        {L"\\Windows\\x:y.exe", L"x:y"},
+    };
+    for (const Case& c : cases) {
+        SetClipboard(c.target, KindFile);
+        EXPECT_EQ(Run(-1, ID_FILE_PASTE_SHORTCUT, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kShortcutFailed)})
+            << c.label;
+        EXPECT_EQ(std::wstring(itemTable[kClipboardItem].label), c.label);
+        EXPECT_EQ(selectedItem, -1);
+    }
+
+    // "Добавить ярлык..." with a file chosen and a label typed.
+    const std::wstring program = MakeFile(L"tools\\edit.exe");
+    bool picked = false;
+    std::vector<Seen> messages;
+    WithPopup(
+        fileMenu, ID_FILE_ADD_SHORTCUT, [&] { FileMenu(-1); },
+        [&](HWND dialog, int number) {
+            if (number > 0) {
+                messages.push_back({WindowText(dialog), BoxText(dialog)});
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
+            HWND picker = nullptr;
+            picked = WaitFor([&] { return (picker = pickertest::FindDialog(thread_, L"Choose file")) != nullptr; });
+            if (picked) {
+                pickertest::SetName(picker, program);
+                pickertest::ClickButton(picker, IDOK);
+                WaitFor([&] { return !IsWindow(picker); });
+            }
+            SetDlgItemTextW(dialog, IDC_LINK_LABEL, L"new?");
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(messages, std::vector<Seen>{Message(kShortcutFailed)});
+    EXPECT_EQ(Listing(folder), std::vector<std::wstring>{});
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+}
+
 TEST_F(FileOpsTest, AddingAFolderTakesTheTypedNameAlsoOnCancel)
 {
     const std::wstring folder = MakeFolder(L"shown");
@@ -390,23 +536,32 @@ TEST_F(FileOpsTest, AddingAFolderTakesTheTypedNameAlsoOnCancel)
         INT_PTR answer;
         const wchar_t* typed;
         bool made;
+        bool refused;  // told with the rename failure message
     } cases[] = {
-        {IDOK, L"Music", true},
-        {IDCANCEL, L"Photos", true},
-        {IDOK, L"", false},
-        {IDOK, L"..\\Beside", false},
+        {IDOK, L"Music", true, false},
+        {IDCANCEL, L"Photos", true, false},
+        {IDOK, L"", false, false},
+        {IDOK, L"..\\Beside", false, true},
+        {IDOK, L"x:y", false, true},
+        {IDOK, L"a|b", false, true},
+        {IDOK, L"dot.", false, true},
+        {IDOK, L"trail ", false, true},
+        {IDOK, L"..", false, true},
     };
     for (const Case& c : cases) {
-        const std::vector<Seen> seen = Run(-1, ID_FILE_ADD_FOLDER, {{c.answer, IDC_FOLDER_NAME, c.typed}});
-        ASSERT_EQ(seen.size(), 1u);
+        const std::vector<Seen> seen =
+            Run(-1, ID_FILE_ADD_FOLDER, {{c.answer, IDC_FOLDER_NAME, c.typed}, {IDOK, 0, L""}});
+        ASSERT_GE(seen.size(), 1u);
         EXPECT_EQ(seen[0].caption, L"Имя каталога");
-        if (c.typed[0]) {
-            EXPECT_EQ(Exists(folder + L"\\" + c.typed), c.made) << c.answer;
-        }
+        const std::vector<Seen> messages(seen.begin() + 1, seen.end());
+        EXPECT_EQ(messages, c.refused ? std::vector<Seen>{Message(kRenameFailed)} : std::vector<Seen>{})
+            << c.answer;
         if (c.made) {
+            EXPECT_TRUE(Exists(folder + L"\\" + c.typed)) << c.answer;
             EXPECT_GE(IndexOfEntry(c.typed), 1) << "listed again";
         }
     }
+    EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"Music", L"Photos"}));
     EXPECT_FALSE(Exists(Base() + L"\\Beside"));
 }
 
@@ -457,6 +612,52 @@ TEST_F(FileOpsTest, OperationsOnPathsThatDoNotFitAreRefused)
     EXPECT_EQ(Run(-1, ID_FILE_PASTE_SHORTCUT, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kShortcutFailed)});
 }
 
+TEST_F(FileOpsTest, ARefusedCopySaysWhyAndLeavesNothingToPaste)
+{
+    const std::wstring base = Base();
+    const std::wstring earlier = MakeFolder(L"earlier");
+    MakeFile(L"earlier\\kept.txt");
+    const std::wstring name(119 - base.size(), L'n');
+    MakeFile(name, "long");
+    ASSERT_TRUE(ShowPimWindow(base.c_str()));
+    // A folder copied before.
+    SetClipboard(earlier, KindFolder);
+    CopyText(itemTable[kClipboardItem].label, kLabelChars, L"earlier");
+
+    EXPECT_EQ(Run(Index(name), ID_FILE_COPY, {{IDOK, 0, L""}}), std::vector<Seen>{Message(kCopyTooLong)});
+    EXPECT_EQ(itemTable[kClipboardItem].target[0], 0);
+    EXPECT_EQ(itemTable[kClipboardItem].label[0], 0);
+    Run(-1, 0);
+    EXPECT_TRUE(Greyed(ID_FILE_PASTE));
+    EXPECT_TRUE(Greyed(ID_FILE_PASTE_DELETE)) << "nothing to move";
+    EXPECT_TRUE(Greyed(ID_FILE_PASTE_SHORTCUT));
+    EXPECT_EQ(Content(earlier + L"\\kept.txt"), "x");
+}
+
+TEST_F(FileOpsTest, FoldersWhosePathsWouldNotFitAreRefusedWithAReason)
+{
+    const std::wstring base = Base();
+    ASSERT_TRUE(ShowPimWindow(base.c_str()));
+    const std::wstring name(120 - base.size(), L'f');
+    EXPECT_EQ(Run(-1, ID_FILE_ADD_FOLDER, {{IDOK, IDC_FOLDER_NAME, name}, {IDOK, 0, L""}}),
+              (std::vector<Seen>{{L"Имя каталога", L""}, Message(kFolderTooLong)}));
+    EXPECT_FALSE(Exists(base + L"\\" + name));
+
+    // A folder shown by a path without its leading backslash whose rebuilt
+    // path would pass the buffers: the popup has no folder to work in.
+    const std::wstring unrooted = base.substr(1) + L"\\" + std::wstring(119 - base.size(), L'p');
+    ASSERT_EQ(unrooted.size(), 119u);
+    ASSERT_TRUE(ShowPimWindow(unrooted.c_str()));
+    Seen seen;
+    const bool told = WithDialog([] { FileMenu(-1); },
+                                 [&](HWND box) {
+                                     seen = {WindowText(box), BoxText(box)};
+                                     PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                 });
+    EXPECT_TRUE(told);
+    EXPECT_EQ(seen, Message(kShownFolderTooLong));
+}
+
 TEST_F(FileOpsTest, DeleteTreeReachesDeepPathsButStopsAtItsDepth)
 {
     struct Case {
@@ -475,6 +676,43 @@ TEST_F(FileOpsTest, DeleteTreeReachesDeepPathsButStopsAtItsDepth)
         EXPECT_EQ(Exists(Base() + L"\\tree"), !c.deleted) << c.levels;
         EXPECT_EQ(Exists(Base() + L"\\" + relative + L"\\leaf.txt"), !c.deleted) << c.levels;
     }
+}
+
+TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
+{
+    struct Case {
+        const wchar_t* name;
+        bool holds;
+    } cases[] = {
+        {L"note.txt", true},
+        {L"a", true},
+        {L".profile", true},
+        {L"a..b", true},
+        {L" lead", true},
+        {L"Заметки 2.txt", true},
+        {L"", false},
+        {L".", false},
+        {L"..", false},
+        {L"....", false},
+        {L"dot.", false},
+        {L"trail ", false},
+        {L"x\\y", false},
+        {L"x/y", false},
+        {L"x:y.txt", false},
+        {L"x*y", false},
+        {L"x?y", false},
+        {L"x\"y", false},
+        {L"x<y", false},
+        {L"x>y", false},
+        {L"x|y", false},
+        {L"x\ty", false},
+        {L"x\x1Fy", false},
+        {L"x\x7Fy", false},
+        {L"x\x85y", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDeviceFileName(c.name), c.holds) << testing::PrintToString(std::wstring(c.name));
+    EXPECT_FALSE(IsDeviceFileName(nullptr));
 }
 
 TEST(ShortcutText, QuotedTargetInTheAnsiCodePageOrNothing)

@@ -303,6 +303,16 @@ void FolderViewTest::TapList(LPARAM point)
     SendMessageW(pimList, WM_LBUTTONUP, 0, point);
 }
 
+bool FolderViewTest::HoldList(LPARAM point)
+{
+    SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    // The timer's handler clears holdTimer and then runs the popup's modal
+    // loop; the pump returns once that loop has ended.
+    const bool fired = holdTimer != 0 && PumpUntil([] { return holdTimer == 0; });
+    SendMessageW(pimList, WM_LBUTTONUP, 0, point);
+    return fired;
+}
+
 std::wstring FolderViewTest::InstallProbe()
 {
     wchar_t self[MAX_PATH];

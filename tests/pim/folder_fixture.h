@@ -66,6 +66,9 @@ protected:
     static LPARAM EntryPoint(int index);
     // A tap on the list at point as the stylus makes it.
     static void TapList(LPARAM point);
+    // A hold on the list at point: the stylus stays down until the hold timer
+    // has fired and what it opened has closed. False when it never fired.
+    static bool HoldList(LPARAM point);
 
     // The device shell's probe program copied into the test's folder, and a
     // shortcut file that starts it with output as its command line.
