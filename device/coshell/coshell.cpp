@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage.h"
 #include "cosh_logic.h"
 
 namespace {
@@ -332,16 +333,49 @@ bool ReadShortcut(const std::wstring& hostPath, coshell::Shortcut* shortcut) {
 }
 
 std::wstring FromDeviceCodePage(const std::string& text) {
+    std::vector<wchar_t> wide(text.size() + 1, L'\0');
+    const int length = DeviceTextFromSingleByte(text.data(), static_cast<int>(text.size()), wide.data(),
+                                                static_cast<int>(wide.size()));
+    return std::wstring(wide.data(), static_cast<size_t>(length));
+}
+
+// Shortcuts written before the device's code page was 1251 hold their text in
+// code page 1252, the page the device then had: such a target is taken only
+// when the device's reading names no file and this one does.
+constexpr UINT kEarlierShortcutCodePage = 1252;
+
+std::wstring FromEarlierCodePage(const std::string& text) {
     if (text.empty()) {
         return std::wstring();
     }
-    int count = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (count <= 0) {
-        return std::wstring();
-    }
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(kEarlierShortcutCodePage, 0, text.data(), size, &wide[0], size);
+    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
     return wide;
+}
+
+bool HasHighBytes(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PathExists(const std::wstring& devicePath) {
+    return GetFileAttributesW(HostPath(devicePath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The device path a shortcut's target names.
+std::wstring ShortcutTarget(const std::string& target) {
+    std::wstring path = ResolveTarget(FromDeviceCodePage(target));
+    if (!HasHighBytes(target) || PathExists(path)) {
+        return path;
+    }
+    std::wstring earlier = ResolveTarget(FromEarlierCodePage(target));
+    return PathExists(earlier) ? earlier : path;
 }
 
 // parameters is null when the caller gave none.
@@ -362,7 +396,7 @@ bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int
         if (depth >= coshell::kMaxShortcutDepth || !ReadShortcut(host, &shortcut)) {
             return false;
         }
-        std::wstring target = ResolveTarget(FromDeviceCodePage(shortcut.target));
+        std::wstring target = ShortcutTarget(shortcut.target);
         if (parameters) {
             return Execute(target, parameters, depth + 1);
         }

@@ -244,6 +244,35 @@ TEST_F(DeviceShell, ShortcutChainsAreFollowedButLoopsEnd) {
     EXPECT_FALSE(CoshExecute(nullptr, ping.c_str(), nullptr));
 }
 
+TEST_F(DeviceShell, ShortcutInTheDevicesCodePageNamesACyrillicProgram) {
+    // "\...\Проба.exe" with the parameter "Кир", in code page 1251.
+    ASSERT_TRUE(
+        CopyFileW((FolderHost() + L"\\coshprobe.exe").c_str(), (FolderHost() + L"\\Проба.exe").c_str(), FALSE));
+    const std::string body = "\"" + Narrow(FolderDevice()) + "\\\xCF\xF0\xEE\xE1\xE0.exe\" \"" +
+                             Narrow(OutDevice(L"cyrillic.txt")) + "\" \xCA\xE8\xF0";
+    const std::wstring shortcut = FolderDevice() + L"\\Проба.lnk";
+    ASSERT_TRUE(WriteBytes(L"C:" + shortcut, "29#" + body));
+    ASSERT_TRUE(CoshExecute(nullptr, shortcut.c_str(), nullptr));
+    ASSERT_TRUE(WaitFor([&] { return FileExists(OutHost(L"cyrillic.txt")); }));
+    EXPECT_EQ(WaitForText(OutHost(L"cyrillic.txt")), Quoted(OutDevice(L"cyrillic.txt")) + L" Кир");
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(FolderHost(), L"Проба.exe").empty(); }));
+}
+
+TEST_F(DeviceShell, ShortcutFromTheEarlierCodePageStillOpens) {
+    // Written when the device's code page was 1252: "Café.exe" (é is 0xE9,
+    // in 1251 the letter й). Only the earlier reading names a file.
+    ASSERT_TRUE(
+        CopyFileW((FolderHost() + L"\\coshprobe.exe").c_str(), (FolderHost() + L"\\Café.exe").c_str(), FALSE));
+    const std::string body = "\"" + Narrow(FolderDevice()) + "\\Caf\xE9.exe\" \"" +
+                             Narrow(OutDevice(L"earlier.txt")) + "\"";
+    const std::wstring shortcut = FolderDevice() + L"\\Cafe.lnk";
+    ASSERT_TRUE(WriteBytes(L"C:" + shortcut, "29#" + body));
+    ASSERT_TRUE(CoshExecute(nullptr, shortcut.c_str(), nullptr));
+    ASSERT_TRUE(WaitFor([&] { return FileExists(OutHost(L"earlier.txt")); }));
+    EXPECT_EQ(WaitForText(OutHost(L"earlier.txt")), Quoted(OutDevice(L"earlier.txt")));
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(FolderHost(), L"Café.exe").empty(); }));
+}
+
 struct BadShortcut {
     const char* name;
     std::string (*bytes)(const std::string& probeCall);
