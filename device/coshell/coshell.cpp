@@ -24,10 +24,14 @@ constexpr size_t kMaxParameterChars = 32000;
 
 constexpr DWORD kBlockMagic = 0x48534F43;  // "COSH"
 
-// The shared block behind a cookie: the text follows the header.
+// The shared block behind a cookie: the text follows the header. The
+// receiving program marks in it whether it took the text or refused it for
+// want of room, so that the caller learns whether the hand-over happened.
 struct CommandLineBlock {
     DWORD magic;
     DWORD length;  // characters, without the terminator
+    LONG taken;    // a CoshGetCommandLine copied the whole text
+    LONG refused;  // a CoshGetCommandLine had too small a buffer
 };
 
 class Handle {
@@ -257,11 +261,20 @@ bool HandOver(HWND window, const std::wstring& text) {
     auto* header = static_cast<CommandLineBlock*>(view.get());
     header->magic = kBlockMagic;
     header->length = static_cast<DWORD>(text.size());
+    header->taken = 0;
+    header->refused = 0;
     memcpy(header + 1, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, WM_COSH_COMMANDLINE, 0, cookie, SMTO_NORMAL,
                              kHandOverTimeoutMs, &result)) {
+        return false;
+    }
+    // A program whose buffer could not hold the text got none of it: a cut
+    // command line would name another file.
+    if (coshell::HandOverOutcome(InterlockedCompareExchange(&header->taken, 0, 0) != 0,
+                                 InterlockedCompareExchange(&header->refused, 0, 0) != 0) ==
+        coshell::HandOver::Refused) {
         return false;
     }
     // Nothing to hand over: the caller only wants the program; show it.
@@ -554,11 +567,11 @@ COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, D
         return FALSE;
     }
     try {
-        Handle block(OpenFileMappingW(FILE_MAP_READ, FALSE, MappingName(cookie).c_str()));
+        Handle block(OpenFileMappingW(FILE_MAP_WRITE, FALSE, MappingName(cookie).c_str()));
         if (!block.valid()) {
             return FALSE;
         }
-        MappedView view(MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, 0));
+        MappedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, 0));
         if (!view.get()) {
             return FALSE;
         }
@@ -567,21 +580,23 @@ COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, D
             region.RegionSize < sizeof(CommandLineBlock)) {
             return FALSE;
         }
-        const auto* header = static_cast<const CommandLineBlock*>(view.get());
+        auto* header = static_cast<CommandLineBlock*>(view.get());
         if (header->magic != kBlockMagic) {
             return FALSE;
         }
         const size_t stored = (region.RegionSize - sizeof(CommandLineBlock)) / sizeof(wchar_t);
-        size_t length = header->length;
-        if (length > stored) {
-            length = stored;
+        const size_t length = header->length;
+        if (length >= stored) {
+            return FALSE;  // not a block that the device shell wrote
         }
-        if (length > capacity - 1) {
-            length = capacity - 1;
+        if (!coshell::HandOverFits(length, bufferBytes)) {
+            InterlockedExchange(&header->refused, 1);
+            return FALSE;
         }
         const auto* text = reinterpret_cast<const wchar_t*>(header + 1);
         memcpy(buffer, text, length * sizeof(wchar_t));
         buffer[length] = L'\0';
+        InterlockedExchange(&header->taken, 1);
         return TRUE;
     } catch (...) {
         return FALSE;
