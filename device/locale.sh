@@ -42,10 +42,12 @@ make_device_locale() {
     rmdir "$work"
 }
 
-# The device's locale for this shell and every program it starts. Only once
-# the folder is ready: before, the shell would warn that it cannot set it.
+# The device's locale for every program this shell starts, once the folder is
+# ready. The shell itself cannot take it (its C library read LOCPATH when the
+# shell started) and would warn that it keeps its own; the programs it starts
+# get LOCPATH with the rest.
 use_device_locale() {
     export LOCPATH=$1
     unset LC_ALL
-    export LANG=C.UTF-8 LC_CTYPE=ru_RU.UTF-8 LC_MESSAGES=en_US.UTF-8
+    { export LANG=C.UTF-8 LC_CTYPE=ru_RU.UTF-8 LC_MESSAGES=en_US.UTF-8; } 2>/dev/null
 }
