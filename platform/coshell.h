@@ -33,7 +33,9 @@
 //   the leading backslash ("Windows\menu.exe") from the root.
 // - a program (".exe") that already runs with a main window (top-level, no
 //   owner) gets the parameters through WM_COSH_COMMANDLINE instead of a second
-//   copy; an empty hand-over also brings that window to the front.
+//   copy; an empty hand-over also brings that window to the front. When the
+//   program's buffer is too small for the whole text (CoshGetCommandLine
+//   refused it), nothing was handed over and the result is FALSE.
 // - a document opens with HKEY_CLASSES_ROOT ".ext" -> class ->
 //   class\shell\open\command ("%1" = the document's path); a folder with
 //   "Folder\shell\open\command". The caller's parameters are not used there.
@@ -45,10 +47,11 @@
 COSHELL_API BOOL CoshExecute(HWND owner, LPCWSTR target, LPCWSTR parameters);
 
 // Copies the command line delivered with WM_COSH_COMMANDLINE (cookie = the
-// message's lParam) into buffer, at most bufferBytes bytes with the terminator
-// (longer text is cut; the result is always terminated). Works only while the
-// window handles that message. Returns 0 for an unknown cookie or a buffer too
-// small for the terminator.
+// message's lParam) into buffer, at most bufferBytes bytes with the terminator.
+// Text that does not fit whole is not copied at all: the result is 0, the
+// buffer empty (when it holds a character), and the caller of CoshExecute
+// learns that the hand-over failed. Works only while the window handles that
+// message. Returns 0 also for an unknown cookie.
 COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, DWORD bufferBytes);
 
 // Asks every running program of the category to close (WM_CLOSE posted to

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "codepage.h"
 #include "device.h"
 #include "dialogs.h"
 #include "file_names.h"
@@ -443,12 +444,8 @@ int ShortcutText(const wchar_t* target, char* out, size_t count)
     out[2] = '#';
     out[3] = '"';
     const int room = static_cast<int>(count - 5);
-    BOOL replaced = FALSE;
-    // UTF-8 holds every character and takes no replacement flag.
-    BOOL* flag = GetACP() == CP_UTF8 ? nullptr : &replaced;
-    const int converted =
-        WideCharToMultiByte(CP_ACP, 0, target, static_cast<int>(length), out + 4, room, nullptr, flag);
-    if (converted <= 0 || replaced)
+    const int converted = DeviceTextToSingleByte(target, static_cast<int>(length), out + 4, room);
+    if (converted <= 0)
         return 0;
     out[4 + converted] = '"';
     return 5 + converted;

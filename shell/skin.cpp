@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "codepage.h"
 #include "device.h"
 #include "resource.h"
 #include "state.h"
@@ -68,10 +69,8 @@ void ApplyFonts(uint16_t mainCode, uint16_t smallCode)
 
 void CopyCommandText(wchar_t* slot, const char* text)
 {
-    // Single-byte text as a Russian device writes it.
-    if (!MultiByteToWideChar(1251, 0, text, -1, slot, kTargetChars))
-        slot[0] = 0;
-    slot[kTargetChars - 1] = 0;
+    // Single-byte text in the device's code page, as the device writes it.
+    DeviceTextFromSingleByte(text, -1, slot, kTargetChars);
 }
 
 HBITMAP LoadStripBitmap(const wchar_t* path, int resourceId)

@@ -291,6 +291,18 @@ bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& program
     return !name.empty() && EqualsNoCase(name, FileNameOf(programPath));
 }
 
+bool HandOverFits(size_t length, size_t bufferBytes) {
+    const size_t capacity = bufferBytes / sizeof(wchar_t);
+    return capacity > 0 && length <= capacity - 1;
+}
+
+HandOver HandOverOutcome(bool taken, bool refused) {
+    if (taken) {
+        return HandOver::Taken;
+    }
+    return refused ? HandOver::Refused : HandOver::Unasked;
+}
+
 bool SplitToolCommandLine(const std::wstring& line, std::wstring* target, std::wstring* parameters) {
     // Tokens are separated by blanks; double quotes group blanks into a token
     // and are dropped. Backslashes are plain characters: they are the device's

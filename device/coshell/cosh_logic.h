@@ -112,6 +112,19 @@ std::wstring DocumentOpenCommand(const std::wstring& documentPath, const Classes
 // a full path.
 bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& programPath);
 
+// A command line handed over to a running program is copied whole or not at
+// all: a cut one would name another file. Whether text of length characters
+// and its terminator fit a receiving buffer of bufferBytes bytes.
+bool HandOverFits(size_t length, size_t bufferBytes);
+
+// What the caller of a hand-over learns from what the running program did
+// with the text: it took it whole (also after first trying too small a
+// buffer), it only found it too long for its buffer, or it never asked for it
+// (a program that takes no command lines: its window got the message, so the
+// hand-over stands).
+enum class HandOver { Taken, Refused, Unasked };
+HandOver HandOverOutcome(bool taken, bool refused);
+
 // The parts of a command line "TARGET PARAMS..." as cosh.exe receives it after
 // its own name: TARGET is the first argument, PARAMS the further arguments
 // joined by single blanks, each without the double quotes that grouped it (the

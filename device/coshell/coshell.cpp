@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage.h"
 #include "cosh_logic.h"
 
 namespace {
@@ -23,10 +24,14 @@ constexpr size_t kMaxParameterChars = 32000;
 
 constexpr DWORD kBlockMagic = 0x48534F43;  // "COSH"
 
-// The shared block behind a cookie: the text follows the header.
+// The shared block behind a cookie: the text follows the header. The
+// receiving program marks in it whether it took the text or refused it for
+// want of room, so that the caller learns whether the hand-over happened.
 struct CommandLineBlock {
     DWORD magic;
     DWORD length;  // characters, without the terminator
+    LONG taken;    // a CoshGetCommandLine copied the whole text
+    LONG refused;  // a CoshGetCommandLine had too small a buffer
 };
 
 class Handle {
@@ -256,11 +261,20 @@ bool HandOver(HWND window, const std::wstring& text) {
     auto* header = static_cast<CommandLineBlock*>(view.get());
     header->magic = kBlockMagic;
     header->length = static_cast<DWORD>(text.size());
+    header->taken = 0;
+    header->refused = 0;
     memcpy(header + 1, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, WM_COSH_COMMANDLINE, 0, cookie, SMTO_NORMAL,
                              kHandOverTimeoutMs, &result)) {
+        return false;
+    }
+    // A program whose buffer could not hold the text got none of it: a cut
+    // command line would name another file.
+    if (coshell::HandOverOutcome(InterlockedCompareExchange(&header->taken, 0, 0) != 0,
+                                 InterlockedCompareExchange(&header->refused, 0, 0) != 0) ==
+        coshell::HandOver::Refused) {
         return false;
     }
     // Nothing to hand over: the caller only wants the program; show it.
@@ -332,16 +346,49 @@ bool ReadShortcut(const std::wstring& hostPath, coshell::Shortcut* shortcut) {
 }
 
 std::wstring FromDeviceCodePage(const std::string& text) {
+    std::vector<wchar_t> wide(text.size() + 1, L'\0');
+    const int length = DeviceTextFromSingleByte(text.data(), static_cast<int>(text.size()), wide.data(),
+                                                static_cast<int>(wide.size()));
+    return std::wstring(wide.data(), static_cast<size_t>(length));
+}
+
+// Shortcuts written before the device's code page was 1251 hold their text in
+// code page 1252, the page the device then had: such a target is taken only
+// when the device's reading names no file and this one does.
+constexpr UINT kEarlierShortcutCodePage = 1252;
+
+std::wstring FromEarlierCodePage(const std::string& text) {
     if (text.empty()) {
         return std::wstring();
     }
-    int count = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (count <= 0) {
-        return std::wstring();
-    }
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(kEarlierShortcutCodePage, 0, text.data(), size, &wide[0], size);
+    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
     return wide;
+}
+
+bool HasHighBytes(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PathExists(const std::wstring& devicePath) {
+    return GetFileAttributesW(HostPath(devicePath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The device path a shortcut's target names.
+std::wstring ShortcutTarget(const std::string& target) {
+    std::wstring path = ResolveTarget(FromDeviceCodePage(target));
+    if (!HasHighBytes(target) || PathExists(path)) {
+        return path;
+    }
+    std::wstring earlier = ResolveTarget(FromEarlierCodePage(target));
+    return PathExists(earlier) ? earlier : path;
 }
 
 // parameters is null when the caller gave none.
@@ -362,7 +409,7 @@ bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int
         if (depth >= coshell::kMaxShortcutDepth || !ReadShortcut(host, &shortcut)) {
             return false;
         }
-        std::wstring target = ResolveTarget(FromDeviceCodePage(shortcut.target));
+        std::wstring target = ShortcutTarget(shortcut.target);
         if (parameters) {
             return Execute(target, parameters, depth + 1);
         }
@@ -520,11 +567,11 @@ COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, D
         return FALSE;
     }
     try {
-        Handle block(OpenFileMappingW(FILE_MAP_READ, FALSE, MappingName(cookie).c_str()));
+        Handle block(OpenFileMappingW(FILE_MAP_WRITE, FALSE, MappingName(cookie).c_str()));
         if (!block.valid()) {
             return FALSE;
         }
-        MappedView view(MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, 0));
+        MappedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, 0));
         if (!view.get()) {
             return FALSE;
         }
@@ -533,21 +580,23 @@ COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, D
             region.RegionSize < sizeof(CommandLineBlock)) {
             return FALSE;
         }
-        const auto* header = static_cast<const CommandLineBlock*>(view.get());
+        auto* header = static_cast<CommandLineBlock*>(view.get());
         if (header->magic != kBlockMagic) {
             return FALSE;
         }
         const size_t stored = (region.RegionSize - sizeof(CommandLineBlock)) / sizeof(wchar_t);
-        size_t length = header->length;
-        if (length > stored) {
-            length = stored;
+        const size_t length = header->length;
+        if (length >= stored) {
+            return FALSE;  // not a block that the device shell wrote
         }
-        if (length > capacity - 1) {
-            length = capacity - 1;
+        if (!coshell::HandOverFits(length, bufferBytes)) {
+            InterlockedExchange(&header->refused, 1);
+            return FALSE;
         }
         const auto* text = reinterpret_cast<const wchar_t*>(header + 1);
         memcpy(buffer, text, length * sizeof(wchar_t));
         buffer[length] = L'\0';
+        InterlockedExchange(&header->taken, 1);
         return TRUE;
     } catch (...) {
         return FALSE;

@@ -1,6 +1,6 @@
 // The device shell on the test device: programs start with their command line,
 // documents and shortcuts open, a running program gets its command line handed
-// over, and CoshGetCommandLine keeps to its buffer.
+// over (whole or not at all), and CoshGetCommandLine keeps to its buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,6 +244,35 @@ TEST_F(DeviceShell, ShortcutChainsAreFollowedButLoopsEnd) {
     EXPECT_FALSE(CoshExecute(nullptr, ping.c_str(), nullptr));
 }
 
+TEST_F(DeviceShell, ShortcutInTheDevicesCodePageNamesACyrillicProgram) {
+    // "\...\Проба.exe" with the parameter "Кир", in code page 1251.
+    ASSERT_TRUE(
+        CopyFileW((FolderHost() + L"\\coshprobe.exe").c_str(), (FolderHost() + L"\\Проба.exe").c_str(), FALSE));
+    const std::string body = "\"" + Narrow(FolderDevice()) + "\\\xCF\xF0\xEE\xE1\xE0.exe\" \"" +
+                             Narrow(OutDevice(L"cyrillic.txt")) + "\" \xCA\xE8\xF0";
+    const std::wstring shortcut = FolderDevice() + L"\\Проба.lnk";
+    ASSERT_TRUE(WriteBytes(L"C:" + shortcut, "29#" + body));
+    ASSERT_TRUE(CoshExecute(nullptr, shortcut.c_str(), nullptr));
+    ASSERT_TRUE(WaitFor([&] { return FileExists(OutHost(L"cyrillic.txt")); }));
+    EXPECT_EQ(WaitForText(OutHost(L"cyrillic.txt")), Quoted(OutDevice(L"cyrillic.txt")) + L" Кир");
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(FolderHost(), L"Проба.exe").empty(); }));
+}
+
+TEST_F(DeviceShell, ShortcutFromTheEarlierCodePageStillOpens) {
+    // Written when the device's code page was 1252: "Café.exe" (é is 0xE9,
+    // in 1251 the letter й). Only the earlier reading names a file.
+    ASSERT_TRUE(
+        CopyFileW((FolderHost() + L"\\coshprobe.exe").c_str(), (FolderHost() + L"\\Café.exe").c_str(), FALSE));
+    const std::string body = "\"" + Narrow(FolderDevice()) + "\\Caf\xE9.exe\" \"" +
+                             Narrow(OutDevice(L"earlier.txt")) + "\"";
+    const std::wstring shortcut = FolderDevice() + L"\\Cafe.lnk";
+    ASSERT_TRUE(WriteBytes(L"C:" + shortcut, "29#" + body));
+    ASSERT_TRUE(CoshExecute(nullptr, shortcut.c_str(), nullptr));
+    ASSERT_TRUE(WaitFor([&] { return FileExists(OutHost(L"earlier.txt")); }));
+    EXPECT_EQ(WaitForText(OutHost(L"earlier.txt")), Quoted(OutDevice(L"earlier.txt")));
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(FolderHost(), L"Café.exe").empty(); }));
+}
+
 struct BadShortcut {
     const char* name;
     std::string (*bytes)(const std::string& probeCall);
@@ -454,33 +483,56 @@ protected:
 std::vector<OwnWindow::Copy>* OwnWindow::copies = nullptr;
 LPARAM OwnWindow::lastCookie = 0;
 
-TEST_F(OwnWindow, BufferSizeIsKeptAndTextIsCutAndTerminated) {
-    const std::wstring text = kHarmless + std::wstring(L"abcdefghijklmnopqrstuvwxyz");
-    std::vector<Copy> table(8);
-    const DWORD sizes[] = {0, 1, 2, 3, 10, 11, 54, 120};  // 120 holds all 45 characters and the end
+TEST_F(OwnWindow, TextIsCopiedWholeOrNotAtAll) {
+    const std::wstring text = kHarmless + std::wstring(L"abcdefghijklmnopqrstuvwxyz");  // 45 characters
+    const DWORD sizes[] = {0, 1, 2, 3, 10, 11, 54, 90, 91, 92, 120};  // 92 bytes hold 45 and the end
+    std::vector<Copy> table(ARRAYSIZE(sizes));
     for (size_t i = 0; i < table.size(); ++i) {
         table[i].bufferBytes = sizes[i];
     }
     copies = &table;
+    // One buffer took the text, so the hand-over happened.
     ASSERT_TRUE(CoshExecute(window_, self_.c_str(), text.c_str()));
     ASSERT_NE(lastCookie, 0);
 
     for (const Copy& copy : table) {
         SCOPED_TRACE(testing::Message() << "buffer of " << copy.bufferBytes << " bytes");
         const size_t capacity = copy.bufferBytes / sizeof(wchar_t);
-        if (capacity == 0) {
-            EXPECT_FALSE(copy.result);
-        } else {
+        size_t written = 0;
+        if (capacity > text.size()) {
             EXPECT_TRUE(copy.result);
-            const size_t kept = std::min(text.size(), capacity - 1);
-            EXPECT_EQ(std::wstring(copy.buffer, kept), text.substr(0, kept));
-            EXPECT_EQ(copy.buffer[kept], L'\0');
+            EXPECT_EQ(std::wstring(copy.buffer, text.size()), text);
+            EXPECT_EQ(copy.buffer[text.size()], L'\0');
+            written = text.size() + 1;
+        } else {
+            // Never a cut text: an empty one, where there is room for that.
+            EXPECT_FALSE(copy.result);
+            if (capacity > 0) {
+                EXPECT_EQ(copy.buffer[0], L'\0');
+                written = 1;
+            }
         }
-        // Nothing beyond the given size was touched.
-        for (size_t i = capacity; i < kGuardedChars; ++i) {
+        // Nothing beyond what was written was touched.
+        for (size_t i = written; i < kGuardedChars; ++i) {
             ASSERT_EQ(copy.buffer[i], 0xCCCC) << "written at character " << i;
         }
     }
+}
+
+TEST_F(OwnWindow, TextTooLongForTheProgramsBufferFailsTheHandOver) {
+    // The home screen's path buffer: 240 bytes, 119 characters and the end.
+    std::vector<Copy> table(1);
+    table[0].bufferBytes = 240;
+    copies = &table;
+    const std::wstring fits = kHarmless + std::wstring(119 - 19, L'f');
+    ASSERT_EQ(fits.size(), 119u);
+    EXPECT_TRUE(CoshExecute(window_, self_.c_str(), fits.c_str()));
+    EXPECT_TRUE(table[0].result);
+
+    const std::wstring tooLong = fits + L"g";
+    EXPECT_FALSE(CoshExecute(window_, self_.c_str(), tooLong.c_str()));
+    EXPECT_FALSE(table[0].result);
+    EXPECT_EQ(table[0].buffer[0], L'\0');
 }
 
 TEST_F(OwnWindow, CookieIsGoneOnceTheMessageIsHandled) {

@@ -1,5 +1,6 @@
 // The device shell's decisions on their own: shortcut files, target names,
-// open commands of file types, the category list and cosh.exe's command line.
+// open commands of file types, the category list, cosh.exe's command line and
+// whether a handed-over command line fits.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -356,6 +357,39 @@ TEST(ToolCommandLine, ProgramNameIsSkippedAsWinMainDoes) {
     EXPECT_EQ(coshell::SkipProgramName(L"cosh.exe   y z"), L"y z");
     EXPECT_EQ(coshell::SkipProgramName(L"cosh.exe"), L"");
     EXPECT_EQ(coshell::SkipProgramName(L"\"unterminated x"), L"");
+}
+
+// --- handing a command line to a running program ------------------------------
+
+TEST(HandOver, TextFitsOnlyWholeWithItsTerminator) {
+    struct Case {
+        size_t length;
+        size_t bufferBytes;
+        bool fits;
+    } cases[] = {
+        {119, 240, true},   // the home screen's path buffer, full
+        {120, 240, false},  // one character more would be cut
+        {130, 240, false},
+        {0, 2, true},       // an empty text needs room for the terminator only
+        {0, 1, false},      // half a character holds nothing
+        {0, 0, false},
+        {1, 3, false},      // an odd byte does not make a character
+        {1, 4, true},
+        {2047, 4096, true},
+        {2048, 4096, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(coshell::HandOverFits(c.length, c.bufferBytes), c.fits)
+            << c.length << " characters into " << c.bufferBytes << " bytes";
+    }
+}
+
+TEST(HandOver, ARefusalFailsItUnlessTheTextWasTakenAfterAll) {
+    using coshell::HandOver;
+    EXPECT_EQ(coshell::HandOverOutcome(false, false), HandOver::Unasked);
+    EXPECT_EQ(coshell::HandOverOutcome(true, false), HandOver::Taken);
+    EXPECT_EQ(coshell::HandOverOutcome(false, true), HandOver::Refused);
+    EXPECT_EQ(coshell::HandOverOutcome(true, true), HandOver::Taken) << "a larger buffer took it next";
 }
 
 }  // namespace

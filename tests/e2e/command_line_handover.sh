@@ -3,7 +3,8 @@
 # starting a second one: velk cosh of velkmenu.exe with page07.vpg makes the
 # running home screen load that page (a page visited first is created empty:
 # the default skin without links), and page01.vpg handed back shows page 1's
-# links again, exactly as before.
+# links again, exactly as before. A page path too long for the home screen's
+# buffer is refused whole, never cut.
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
@@ -71,6 +72,18 @@ wait_page_shown "$E2E_TMP/page01.png" 30
 expect_eq "home screen windows after page 1 came back" 1 "$(window_count "VelkMenu II")"
 # Nothing changed on the visited page, so nothing was written to it.
 expect_eq "size of page07.vpg after leaving it" 0 "$(stat -c %s "$page07_host")"
+
+# A page path longer than the home screen's 119 characters is refused whole:
+# the device shell reports the failure, the home screen creates no file of a
+# cut name and keeps showing page 1.
+long="$folder\\$(printf 'x%.0s' $(seq 92)).vpg"
+expect_eq "length of the long page path" 130 "${#long}"
+if velk cosh "$(home_screen)" "$long" 2>>"$E2E_TMP/cosh.log"; then
+    fail "the device shell reported a 130-character page path as handed over"
+fi
+expect_eq "files named after the long path" "" "$(cd "$(device_file "$folder")" && ls -d xxxx* 2>/dev/null)"
+wait_page_shown "$E2E_TMP/page01.png" 30
+expect_eq "home screen windows after the refused path" 1 "$(window_count "VelkMenu II")"
 
 restore_pages
 [ ! -e "$page07_host" ] || [ -e "$E2E_TMP/pages/page07.vpg" ] || fail "page07.vpg was not removed"

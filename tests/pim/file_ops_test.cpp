@@ -438,6 +438,82 @@ TEST_F(FileOpsTest, PastingAShortcutWritesItsTwentyThreeBytesAndReplacesAnOldOne
     EXPECT_EQ(Content(folder + L"\\calc.lnk"), "29#\"\\Windows\\calc.exe\"");
 }
 
+// The bytes of an ASCII text.
+std::string Ascii(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        EXPECT_LT(c, 128) << "not ASCII";
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// A file type bound to an open command for the time of a test.
+class TypeBinding {
+public:
+    TypeBinding(const std::wstring& extension, const std::wstring& command)
+        : extension_(extension), fileClass_(extension.substr(1) + L"file")
+    {
+        ok_ = SetDefault(extension_, fileClass_) && SetDefault(fileClass_ + L"\\shell\\open\\command", command);
+    }
+    ~TypeBinding()
+    {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, extension_.c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, fileClass_.c_str());
+    }
+    TypeBinding(const TypeBinding&) = delete;
+    TypeBinding& operator=(const TypeBinding&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    static bool SetDefault(const std::wstring& path, const std::wstring& value)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return false;
+        const LONG status = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS;
+    }
+
+    std::wstring extension_, fileClass_;
+    bool ok_ = false;
+};
+
+TEST_F(FileOpsTest, ACyrillicShortcutHoldsTheDevicesBytesAndOpensItsDocument)
+{
+    // The probe stands in for the program of the document's type: it records
+    // the command line it is started with.
+    const std::wstring probe = InstallProbe();
+    const std::wstring output = Path(L"opened.txt");
+    const std::wstring extension = L".velkcp" + std::to_wstring(GetCurrentProcessId());
+    const TypeBinding binding(extension, L"\"" + probe + L"\" \"" + output + L"\" \"%1\"");
+    ASSERT_TRUE(binding.ok());
+    const std::wstring document = MakeFile(L"Заметки" + extension, "a note");
+    const std::wstring folder = MakeFolder(L"links");
+    ASSERT_TRUE(ShowPimWindow(folder.c_str()));
+    SetClipboard(document, KindFile);
+    EXPECT_EQ(Run(-1, ID_FILE_PASTE_SHORTCUT).size(), 0u) << "no question, no failure";
+
+    // "Заметки" in code page 1251.
+    EXPECT_EQ(Content(folder + L"\\Заметки.lnk"),
+              "29#\"" + Ascii(Base()) + "\\\xC7\xE0\xEC\xE5\xF2\xEA\xE8" + Ascii(extension) + "\"");
+    const int index = IndexOfEntry(L"Заметки.lnk");
+    ASSERT_GE(index, 1);
+    TapList(EntryPoint(index));
+    ASSERT_TRUE(WaitFor([&] { return Exists(output); })) << "the device shell opened the document";
+    std::wstring opened;
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<char> bytes = ReadBytes(output);
+        opened.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        return !opened.empty();
+    }));
+    EXPECT_TRUE(opened == L"\"" + output + L"\" \"" + document + L"\"") << "the probe got another path";
+}
+
 TEST_F(FileOpsTest, AddingAShortcutTakesTheChosenFileAndTheTypedName)
 {
     const std::wstring folder = MakeFolder(L"links");
@@ -715,7 +791,7 @@ TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
     EXPECT_FALSE(IsDeviceFileName(nullptr));
 }
 
-TEST(ShortcutText, QuotedTargetInTheAnsiCodePageOrNothing)
+TEST(ShortcutText, QuotedTargetInTheDevicesCodePageOrNothing)
 {
     char text[kShortcutTextBytes];
     int length = ShortcutText(L"\\Windows\\pword.exe", text, sizeof(text));
@@ -725,10 +801,13 @@ TEST(ShortcutText, QuotedTargetInTheAnsiCodePageOrNothing)
     EXPECT_EQ(ShortcutText(L"\\Windows\\pword.exe", text, 22), 0) << "does not fit";
     const std::wstring longest = L"\\" + std::wstring(118, L'x');
     EXPECT_EQ(ShortcutText(longest.c_str(), text, sizeof(text)), 4 + 119 + 1) << "every slot's target fits";
-    if (GetACP() != CP_UTF8) {
-        // A character the code page has no byte for would name another file.
-        EXPECT_EQ(ShortcutText(L"\\Windows\\\u4E2D.exe", text, sizeof(text)), 0);
-    }
+    length = ShortcutText(L"\\Мои\\Привет.exe", text, sizeof(text));
+    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "29#\"\\\xCC\xEE\xE8\\\xCF\xF0\xE8\xE2\xE5\xF2.exe\"")
+        << "code page 1251";
+    // A character the code page has no byte for, or only a look-alike letter,
+    // would name another file.
+    EXPECT_EQ(ShortcutText(L"\\Windows\\\u4E2D.exe", text, sizeof(text)), 0);
+    EXPECT_EQ(ShortcutText(L"\\Windows\\\u00E4.exe", text, sizeof(text)), 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The running home screen takes a new page from the device shell.
+// The running home screen takes a new page from the device shell, never a cut
+// one.
 #include "shell_fixture.h"
 
 #include "coshell.h"
@@ -73,6 +74,44 @@ TEST_F(ShellCommandLine, StayBehindRequestKeepsThePageAndTheWindowOrder)
     EXPECT_EQ(GetForegroundWindow(), mainWindow);
     DestroyWindow(other);
     DestroyWindow(owner);
+}
+
+// The names in the test's folder.
+std::vector<std::wstring> FolderNames(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE search = DeviceFindFirstFile((folder + L"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(data.cFileName);
+    while (DeviceFindNextFile(search, &data));
+    FindClose(search);
+    return names;
+}
+
+TEST_F(ShellCommandLine, APagePathLongerThanItsBufferIsRefusedWhole)
+{
+    LoadSharedItems();
+    LoadPage();
+    const std::wstring before = paths->pagePath;
+    const size_t buffer = kTargetChars;  // characters with the terminator
+    ASSERT_LT(folder_.size() + 5, buffer);
+    const std::vector<std::wstring> names = FolderNames(folder_);
+
+    const std::wstring tooLong = folder_ + std::wstring(buffer - folder_.size() - 4, L'x') + L".vpg";
+    ASSERT_EQ(tooLong.size(), buffer);
+    EXPECT_FALSE(CoshExecute(nullptr, self_, tooLong.c_str())) << "reported as handed over";
+    EXPECT_EQ(std::wstring(paths->pagePath), before);
+    EXPECT_EQ(FolderNames(folder_), names) << "no page file of a cut name";
+
+    // The longest path the buffer holds is taken.
+    const std::wstring longest = tooLong.substr(0, buffer - 5) + L".vpg";
+    ASSERT_EQ(longest.size(), buffer - 1);
+    EXPECT_TRUE(CoshExecute(nullptr, self_, longest.c_str()));
+    EXPECT_EQ(std::wstring(paths->pagePath), longest);
+    EXPECT_TRUE(Exists(longest));
 }
 
 TEST_F(ShellCommandLine, ReloadRequestNeedsWParamOne)

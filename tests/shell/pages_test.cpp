@@ -97,6 +97,16 @@ TEST_F(PageFiles, LoadPageReadsNameAndRecordsIntoTheLinks)
     EXPECT_STREQ(itemTable[1].target, L"\\windows\\calc.exe");
 }
 
+TEST_F(PageFiles, CommandTextIsReadInTheDevicesCodePage)
+{
+    // "\Программы\Заметки.exe" as the device writes it: code page 1251.
+    InstallDefaultSkin({"03,1,0,200,000,240,020,250,000,\"\\\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB\\"
+                        "\xC7\xE0\xEC\xE5\xF2\xEA\xE8.exe\"*"});
+    LoadPage();
+    ASSERT_EQ(itemTable[0].type, CommandButton);
+    EXPECT_EQ(std::wstring(itemTable[0].target), L"\\Программы\\Заметки.exe");
+}
+
 TEST_F(PageFiles, ShortPageFiles)
 {
     const std::vector<char> whole = PageBytes(L"none.bmp", L"Games", {{1, L"\\a\\one.exe"}, {1, L"\\b.exe"}});

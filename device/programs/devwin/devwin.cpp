@@ -13,6 +13,7 @@
 //   devwin front TITLE           brings the first window with this title to the front
 //   devwin close TITLE           asks every window with this title to close (WM_CLOSE)
 //   devwin workarea              "left top right bottom" of the screen's work area
+//   devwin codepage              the ANSI code page the device's programs run in
 //   devwin shell                 exit 0 when the device shell (coshell.exe) runs, else 1
 //   devwin icons PATH            how many icons the program or library at PATH holds
 //   devwin items TITLE           the rows of every list view and the tabs of every tab
@@ -326,7 +327,8 @@ int List()
 int Usage()
 {
     WriteError(L"usage: devwin list | count TITLE | wait TITLE SECONDS | gone TITLE SECONDS |"
-               L" rect TITLE | children TITLE | items TITLE | front TITLE | close TITLE | workarea | shell | icons PATH |"
+               L" rect TITLE | children TITLE | items TITLE | front TITLE | close TITLE | workarea | codepage | shell |"
+               L" icons PATH |"
                L" hardicon N | menubutton |"
                L" command TITLE ID\n");
     return 2;
@@ -344,6 +346,10 @@ int Run(int argc, wchar_t** argv)
         if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
             return 1;
         Write(RectText(area) + L"\n");
+        return 0;
+    }
+    if (command == L"codepage" && argc == 2) {
+        Write(std::to_wstring(GetACP()) + L"\n");
         return 0;
     }
     if (command == L"shell" && argc == 2)

@@ -9,11 +9,16 @@
 //   STANDIN_PLAIN     shows its name, its own path and its command line;
 //   STANDIN_DOCUMENT  also shows the text of the document named on the command line;
 //   STANDIN_FOLDER    lists the folder named on the command line and moves through it.
+// A stand-in that already runs takes the command line that the device shell
+// hands over (message 0xB000) as if it had been started with it: it shows the
+// new document or folder and comes to the front.
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 
+#include "codepage.h"
+#include "coshell.h"
 #include "device.h"
 #include "standin.h"
 
@@ -22,6 +27,9 @@ namespace {
 constexpr UINT_PTR kCloseButton = 1;
 constexpr UINT_PTR kContent = 2;
 constexpr int kMaxDocumentBytes = 32 * 1024;
+// A handed-over command line: a document's path (120 characters at most), in
+// quotes, with room to spare.
+constexpr int kHandOverChars = 260;
 
 struct StandIn {
     wchar_t title[64];
@@ -35,8 +43,23 @@ struct StandIn {
 
 StandIn app;
 
-// The command line without the program's own name, one pair of enclosing
-// quotes removed: what the device shell handed over (a document, a folder).
+// Parameters without the blanks around them and one pair of enclosing quotes:
+// the document or folder they name.
+std::wstring Unquoted(const wchar_t* parameters)
+{
+    const wchar_t* p = parameters;
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    std::wstring rest(p);
+    while (!rest.empty() && (rest.back() == L' ' || rest.back() == L'\t'))
+        rest.pop_back();
+    if (rest.size() >= 2 && rest.front() == L'"' && rest.back() == L'"')
+        rest = rest.substr(1, rest.size() - 2);
+    return rest;
+}
+
+// The process command line without the program's own name, unquoted: what the
+// device shell started the program with.
 std::wstring ArgumentOf(const wchar_t* commandLine)
 {
     const wchar_t* p = commandLine;
@@ -50,14 +73,7 @@ std::wstring ArgumentOf(const wchar_t* commandLine)
         while (*p && *p != L' ' && *p != L'\t')
             ++p;
     }
-    while (*p == L' ' || *p == L'\t')
-        ++p;
-    std::wstring rest(p);
-    while (!rest.empty() && (rest.back() == L' ' || rest.back() == L'\t'))
-        rest.pop_back();
-    if (rest.size() >= 2 && rest.front() == L'"' && rest.back() == L'"')
-        rest = rest.substr(1, rest.size() - 2);
-    return rest;
+    return Unquoted(p);
 }
 
 // An edit control wants CR LF line ends.
@@ -74,7 +90,7 @@ std::wstring WithCrLf(const std::wstring& text)
 }
 
 // The first kMaxDocumentBytes of a text file: UTF-16 with its byte-order mark,
-// else UTF-8, else the system code page.
+// else UTF-8, else single-byte text in the device's code page.
 std::wstring ReadDocument(const std::wstring& path)
 {
     wchar_t host[MAX_PATH];
@@ -103,14 +119,14 @@ std::wstring ReadDocument(const std::wstring& path)
     const int length = static_cast<int>(bytes.size() - start);
     if (length == 0)
         return std::wstring();
-    UINT codePage = CP_UTF8;
-    int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
-    if (wide == 0) {
-        codePage = CP_ACP;
-        wide = MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
+    int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, length, nullptr, 0);
+    if (wide > 0) {
+        std::wstring result(wide, L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text, length, &result[0], wide);
+        return result;
     }
-    std::wstring result(wide, L'\0');
-    MultiByteToWideChar(codePage, 0, text, length, &result[0], wide);
+    std::wstring result(static_cast<size_t>(length) + 1, L'\0');
+    result.resize(static_cast<size_t>(DeviceTextFromSingleByte(text, length, &result[0], length + 1)));
     return result;
 }
 
@@ -177,6 +193,20 @@ void OnFolderChoice(HWND window)
     ShowFolder(window, next);
 }
 
+// Shows what the command line names: the document's text, the folder's
+// entries, or (for a plain stand-in) the command line itself.
+void ShowArgument(HWND window)
+{
+    if (STANDIN_KIND == STANDIN_DOCUMENT) {
+        const std::wstring text = app.argument.empty() ? L"(no document)" : ReadDocument(app.argument);
+        SetWindowTextW(app.content, WithCrLf(text).c_str());
+    } else if (STANDIN_KIND == STANDIN_FOLDER) {
+        ShowFolder(window, app.argument);
+        return;
+    }
+    InvalidateRect(window, nullptr, TRUE);
+}
+
 void OnCreate(HWND window)
 {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
@@ -200,16 +230,30 @@ void OnCreate(HWND window)
                                       6, top, client.right - 12, height, window,
                                       reinterpret_cast<HMENU>(kContent), instance, nullptr);
         SendMessageW(app.content, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont), FALSE);
-        const std::wstring text = app.argument.empty() ? L"(no document)" : ReadDocument(app.argument);
-        SetWindowTextW(app.content, WithCrLf(text).c_str());
     } else if (STANDIN_KIND == STANDIN_FOLDER) {
         app.content = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                                       6, top, client.right - 12, height, window,
                                       reinterpret_cast<HMENU>(kContent), instance, nullptr);
         SendMessageW(app.content, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont), FALSE);
-        ShowFolder(window, app.argument);
     }
+    ShowArgument(window);
+}
+
+// The device shell hands over a new command line: shown as if the program had
+// been started with it. A command line that could not be fetched changes
+// nothing; an empty one (the program alone was asked for) keeps what is shown.
+void OnHandOver(HWND window, LPARAM cookie)
+{
+    wchar_t line[kHandOverChars];
+    line[0] = 0;
+    if (CoshGetCommandLine(window, cookie, line, sizeof(line)) && line[0]) {
+        app.argument = Unquoted(line);
+        ShowArgument(window);
+    }
+    if (IsIconic(window))
+        ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
 }
 
 void OnPaint(HWND window)
@@ -255,6 +299,9 @@ LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         break;
+    case WM_COSH_COMMANDLINE:
+        OnHandOver(window, lParam);
+        return 0;
     case WM_DESTROY:
         DeleteObject(app.titleFont);
         DeleteObject(app.textFont);
