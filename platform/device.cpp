@@ -226,9 +226,9 @@ bool DeviceIsEmulatorFolder(const wchar_t* path)
 {
     if (!path)
         return false;
+    // A path without a leading backslash counts from the root too: the
+    // device has no current folder but its root.
     const wchar_t* at = WithoutDeviceDrive(path);
-    if (*at != L'\\')
-        return false;
     while (*at == L'\\')
         ++at;
     size_t length = 0;

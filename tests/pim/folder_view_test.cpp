@@ -52,7 +52,8 @@ TEST_F(FolderViewTest, TheRootListsTheDevicesFoldersAndWinesOwnAreNotEntered)
 
     // Asked for one of Wine's folders, the view shows the root instead, and
     // the path menu names no way into them.
-    for (const wchar_t* path : {L"\\users", L"\\users\\root\\Desktop", L"\\Program Files", L"\\programdata"}) {
+    for (const wchar_t* path : {L"\\users", L"\\users\\root\\Desktop", L"\\Program Files", L"\\programdata",
+                             L"users\\root"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
         ASSERT_TRUE(ShowPimWindow(path));
         EXPECT_EQ(std::wstring(pimTitle), L"My Device (*.*)");
