@@ -1,5 +1,5 @@
 // The file popup's commands beside links that lead out of the device into a
-// scratch host folder (tests/pim/with-host-links makes both, and fails the run
+// scratch host folder (tests/with-host-links makes both, and fails the run
 // when that folder or a link has changed): a snapshot of the whole device and
 // of the host folder before and after each command shows exactly the change
 // asked for. A link is never followed: an operation on one is refused, a tree
@@ -204,7 +204,7 @@ protected:
         host_ = Environment(L"VELK_LINK_HOST");
         setCount_ = _wtoi(Environment(L"VELK_LINK_SET_COUNT").c_str());
         ASSERT_FALSE(sets_.empty() || host_.empty() || setCount_ <= 0)
-            << "run through tests/pim/with-host-links (ctest does), which makes the links";
+            << "run through tests/with-host-links (ctest does), which makes the links";
         ASSERT_TRUE(GetFileAttributesW((Set(1) + L"\\hostdir").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
     }
 
