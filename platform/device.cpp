@@ -1,6 +1,8 @@
 #include "device.h"
 
 #include <cwchar>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -15,6 +17,114 @@ bool IsDotEntry(const WIN32_FIND_DATAW& data)
 bool HasDrive(const wchar_t* path)
 {
     return path[0] != 0 && path[1] == L':';
+}
+
+// The folders that Wine makes at the root of its drive C:, which is the
+// device's root.
+constexpr const wchar_t* kEmulatorFolders[] = {L"users", L"ProgramData", L"Program Files", L"Program Files (x86)"};
+
+// The searches of the device's root that are under way: their entries are
+// sifted (DeviceFindNextFile has only the handle to go by).
+std::mutex rootSearchesLock;
+std::vector<HANDLE> rootSearches;
+
+void NoteSearch(HANDLE search, bool ofRoot)
+{
+    std::lock_guard<std::mutex> hold(rootSearchesLock);
+    for (auto at = rootSearches.begin(); at != rootSearches.end(); ++at) {
+        if (*at == search) {
+            rootSearches.erase(at);
+            break;
+        }
+    }
+    if (ofRoot)
+        rootSearches.push_back(search);
+}
+
+bool IsRootSearch(HANDLE search)
+{
+    std::lock_guard<std::mutex> hold(rootSearchesLock);
+    for (HANDLE listed : rootSearches)
+        if (listed == search)
+            return true;
+    return false;
+}
+
+// The path without the device's drive letter ("C:"), if it has that one.
+const wchar_t* WithoutDeviceDrive(const wchar_t* path)
+{
+    if ((path[0] == L'C' || path[0] == L'c') && path[1] == L':')
+        return path + 2;
+    return path;
+}
+
+// The length of a pattern's folder part (before its last backslash), and
+// whether that folder is the device's root (as in "\*.*" or "C:\*").
+size_t PatternFolderLength(const wchar_t* pattern)
+{
+    const wchar_t* last = wcsrchr(pattern, L'\\');
+    return last ? static_cast<size_t>(last - pattern) : 0;
+}
+
+bool PatternSearchesRoot(const wchar_t* pattern)
+{
+    const wchar_t* last = wcsrchr(pattern, L'\\');
+    if (!last)
+        return false;
+    const wchar_t* folder = WithoutDeviceDrive(pattern);
+    return folder == last;
+}
+
+bool HiddenAtRoot(const WIN32_FIND_DATAW& data)
+{
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    for (const wchar_t* name : kEmulatorFolders)
+        if (_wcsicmp(data.cFileName, name) == 0)
+            return true;
+    return false;
+}
+
+bool Skipped(const WIN32_FIND_DATAW& data, bool ofRoot)
+{
+    return IsDotEntry(data) || (ofRoot && HiddenAtRoot(data));
+}
+
+// Whether two full host paths name the same place, one closing backslash
+// (other than the root's) aside.
+bool SamePlace(const wchar_t* a, const wchar_t* b)
+{
+    size_t la = wcslen(a), lb = wcslen(b);
+    if (la > 3 && a[la - 1] == L'\\')
+        --la;
+    if (lb > 3 && b[lb - 1] == L'\\')
+        --lb;
+    return la == lb && _wcsnicmp(a, b, la) == 0;
+}
+
+// The full host path ("C:\...") of a device path on the device's drive, or false.
+bool FullDevicePath(const wchar_t* path, wchar_t (&full)[MAX_PATH])
+{
+    wchar_t host[MAX_PATH];
+    // The empty path is the device's root, as the folder view names it.
+    if (!path || !ToHostPath(path[0] ? path : L"\\", host, ARRAYSIZE(host)))
+        return false;
+    const DWORD length = GetFullPathNameW(host, ARRAYSIZE(full), full, nullptr);
+    if (length == 0 || length >= ARRAYSIZE(full))
+        return false;
+    return (full[0] == L'C' || full[0] == L'c') && full[1] == L':' && full[2] == L'\\';
+}
+
+// The folder that holds a full path ("C:\" for an entry of the root).
+void HoldingFolder(const wchar_t* full, wchar_t (&folder)[MAX_PATH])
+{
+    lstrcpynW(folder, full, MAX_PATH);
+    size_t length = wcslen(folder);
+    if (length > 3 && folder[length - 1] == L'\\')
+        folder[--length] = 0;
+    wchar_t* last = wcsrchr(folder, L'\\');
+    if (last)
+        last[last == folder + 2 ? 1 : 0] = 0;
 }
 
 }  // namespace
@@ -77,26 +187,111 @@ bool ToHostPath(const wchar_t* devicePath, wchar_t* buffer, size_t count)
 
 HANDLE DeviceFindFirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* data)
 {
+    // Wine's own folders at the root hold nothing of the device's.
+    wchar_t folder[MAX_PATH];
+    const size_t folderLength = PatternFolderLength(pattern);
+    if (folderLength < ARRAYSIZE(folder)) {
+        lstrcpynW(folder, pattern, static_cast<int>(folderLength + 1));
+        if (DeviceIsEmulatorFolder(folder)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
     HANDLE search = FindFirstFileW(pattern, data);
     if (search == INVALID_HANDLE_VALUE)
         return search;
-    while (IsDotEntry(*data)) {
+    const bool ofRoot = PatternSearchesRoot(pattern);
+    while (Skipped(*data, ofRoot)) {
         if (!FindNextFileW(search, data)) {
             FindClose(search);
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
     }
+    NoteSearch(search, ofRoot);
     return search;
 }
 
 BOOL DeviceFindNextFile(HANDLE search, WIN32_FIND_DATAW* data)
 {
+    const bool ofRoot = IsRootSearch(search);
     do {
         if (!FindNextFileW(search, data))
             return FALSE;
-    } while (IsDotEntry(*data));
+    } while (Skipped(*data, ofRoot));
     return TRUE;
+}
+
+bool DeviceIsEmulatorFolder(const wchar_t* path)
+{
+    if (!path)
+        return false;
+    // A path without a leading backslash counts from the root too: the
+    // device has no current folder but its root.
+    const wchar_t* at = WithoutDeviceDrive(path);
+    while (*at == L'\\')
+        ++at;
+    size_t length = 0;
+    while (at[length] && at[length] != L'\\')
+        ++length;
+    for (const wchar_t* name : kEmulatorFolders)
+        if (wcslen(name) == length && _wcsnicmp(at, name, length) == 0)
+            return true;
+    return false;
+}
+
+bool DeviceIsOwnEntry(const wchar_t* path)
+{
+    wchar_t full[MAX_PATH];
+    if (!FullDevicePath(path, full))
+        return false;
+    // Wine marks a link to a folder as a reparse point; a link to a file looks
+    // like the file itself.
+    const DWORD attributes = GetFileAttributesW(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    // What the path resolves to, with every link on its way followed: the
+    // path itself for an entry of the device's own, the link's target (on
+    // the host's drive Z:, or elsewhere on C:) otherwise. Reading attributes
+    // is not held up by another program's sharing mode.
+    HANDLE handle = CreateFileW(full, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    wchar_t resolved[MAX_PATH + 8];
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, resolved, ARRAYSIZE(resolved), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (length == 0 || length >= ARRAYSIZE(resolved))
+        return false;
+    const wchar_t* place = resolved;
+    if (wcsncmp(place, L"\\\\?\\", 4) == 0)
+        place += 4;
+    return SamePlace(place, full);
+}
+
+bool DeviceClaimFile(const wchar_t* path, bool* created)
+{
+    *created = false;
+    wchar_t full[MAX_PATH];
+    if (!FullDevicePath(path, full))
+        return false;
+    if (GetFileAttributesW(full) != INVALID_FILE_ATTRIBUTES)
+        return DeviceIsOwnEntry(full);
+    wchar_t folder[MAX_PATH];
+    HoldingFolder(full, folder);
+    if (!DeviceIsOwnEntry(folder))
+        return false;
+    // A new file fails on any entry of that name, a link leading nowhere
+    // included, where a plain create would follow the link and make its
+    // target on the host.
+    HANDLE file = CreateFileW(full, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    *created = true;
+    return true;
 }
 
 HBITMAP DeviceLoadDIBitmap(const wchar_t* path)

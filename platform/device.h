@@ -23,9 +23,32 @@ DWORD DeviceModuleFileName(HMODULE module, wchar_t* buffer, DWORD count);
 // it does not fit.
 bool ToHostPath(const wchar_t* devicePath, wchar_t* buffer, size_t count);
 
-// Directory searches as on the device: "." and ".." are never returned.
+// Directory searches as on the device: "." and ".." are never returned, the
+// device's root lists the device's folders but not the emulator's own (see
+// DeviceIsEmulatorFolder), and nothing inside those is found.
 HANDLE DeviceFindFirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* data);
 BOOL DeviceFindNextFile(HANDLE search, WIN32_FIND_DATAW* data);
+
+// Whether a device path lies in one of the folders that Wine keeps at the
+// device's root for itself ("\users", "\ProgramData", "\Program Files"): the
+// device has no such folders, so they are neither listed nor entered.
+bool DeviceIsEmulatorFolder(const wchar_t* path);
+
+// Whether path names a file or folder of the device itself: it exists on the
+// device's drive and is reached without passing through a link. The emulated
+// device's drive is a host folder in which a symbolic link may lead anywhere
+// on the host; Wine shows such a link as the file or folder it leads to, and
+// every file call on it (delete, remove, move, attributes) acts on that
+// target. The file operations act only on paths for which this holds.
+bool DeviceIsOwnEntry(const wchar_t* path);
+
+// Readies path for a file to be written there (a copy or a new file) without
+// reaching outside the device: an entry of the device's own that holds the name
+// stays for the writer to replace; a free name in a folder of the device's own
+// gets an empty file, which a link holding the name (also one that leads
+// nowhere) refuses. created tells whether that empty file was made, so that a
+// writer that then fails can remove it. False when nothing may be written.
+bool DeviceClaimFile(const wchar_t* path, bool* created);
 
 // A device-independent bitmap loaded from a .bmp file, or null.
 HBITMAP DeviceLoadDIBitmap(const wchar_t* path);

@@ -351,16 +351,22 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
+// Wine's own folders at the root are no folders of the device: the picker
+// neither lists nor enters them, nor what they hold.
 bool IsFolder(const std::wstring& path)
 {
     if (path == L"\\")
         return true;
+    if (DeviceIsEmulatorFolder(path.c_str()))
+        return false;
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsFile(const std::wstring& path)
 {
+    if (DeviceIsEmulatorFolder(path.c_str()))
+        return false;
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -106,14 +106,19 @@ void AddFolder(const Target& at)
         return;
     }
     // A folder the file system does not make (one of that name exists, the
-    // medium is full) is not reported: the list shown again tells.
-    CreateDirectoryW(path, nullptr);
+    // medium is full), or one inside a folder reached through a link, is not
+    // reported: the list shown again tells.
+    if (DeviceIsOwnEntry(at.folder))
+        CreateDirectoryW(path, nullptr);
     ShowPimWindow(at.folder);
 }
 
 bool DeleteFileOrTree(const Target& at, const wchar_t* path)
 {
     if (at.icon != kFolderIcon) {
+        // Through a link both calls would act on the file it leads to.
+        if (!DeviceIsOwnEntry(path))
+            return false;
         SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
         return DeleteFileW(path) != FALSE;
     }
@@ -166,8 +171,9 @@ void Rename(const Target& at)
     selectedItem = kScratchItem;
     if (RunLinkDialog(mainWindow, RenameFile)) {
         wchar_t renamed[kTargetChars];
+        // Through a link the move would take the file it leads to instead.
         if (!IsDeviceFileName(scratch.label) || !JoinPath(renamed, at.folder, scratch.label) ||
-            !MoveFileW(scratch.target, renamed))
+            !DeviceIsOwnEntry(scratch.target) || !MoveFileW(scratch.target, renamed))
             Tell(kRenameFailed, MB_ICONERROR);
         else
             SetEntry(at.index, scratch.label,
@@ -207,9 +213,20 @@ bool PasteInto(const Target& at, bool move)
     // cannot go.
     if (SamePath(source, destination) || Inside(destination, source))
         return false;
+    // Nothing is read or written through a link: neither what it leads to
+    // nor a folder reached through one.
+    if (!DeviceIsOwnEntry(source) || !DeviceIsOwnEntry(at.folder))
+        return false;
     if (move)
         return MoveFileW(source, destination) != FALSE;
-    return CopyFileW(source, destination, FALSE) != FALSE;
+    bool created = false;
+    if (!DeviceClaimFile(destination, &created))
+        return false;
+    if (CopyFileW(source, destination, FALSE))
+        return true;
+    if (created)
+        DeleteFileW(destination);
+    return false;
 }
 
 void Paste(const Target& at)
@@ -240,10 +257,17 @@ bool Listed(const wchar_t* text)
 
 bool WriteWhole(const wchar_t* file, const char* text, int length)
 {
+    // A link of that name would have the file written where it leads.
+    bool created = false;
+    if (!DeviceClaimFile(file, &created))
+        return false;
     HANDLE handle = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (created)
+            DeleteFileW(file);
         return false;
+    }
     DWORD written = 0;
     const bool ok = WriteFile(handle, text, static_cast<DWORD>(length), &written, nullptr) &&
                     written == static_cast<DWORD>(length);
@@ -354,7 +378,9 @@ bool DeleteEntries(const wchar_t* path, int depth, TreeLevel& level);
 
 bool DeleteTreeAt(const wchar_t* path, int depth)
 {
-    if (depth > kDeleteDepth)
+    // A folder reached through a link is not walked: what it holds is the
+    // link target's.
+    if (depth > kDeleteDepth || !DeviceIsOwnEntry(path))
         return false;
     auto* level = static_cast<TreeLevel*>(LocalAlloc(LPTR, sizeof(TreeLevel)));
     if (!level)
@@ -380,12 +406,14 @@ bool DeleteEntries(const wchar_t* path, int depth, TreeLevel& level)
             ok = false;
             continue;
         }
-        const DWORD attributes = level.found.dwFileAttributes;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                ok = RemoveDirectoryW(level.full) && ok;  // the link goes, not what it leads to
-            else
-                ok = DeleteTreeAt(level.full, depth + 1) && ok;
+        // A link stays, and so does what it leads to: every call that would
+        // remove the link acts on its target instead.
+        if (!DeviceIsOwnEntry(level.full)) {
+            ok = false;
+            continue;
+        }
+        if (level.found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ok = DeleteTreeAt(level.full, depth + 1) && ok;
         } else {
             SetFileAttributesW(level.full, FILE_ATTRIBUTE_NORMAL);
             ok = DeleteFileW(level.full) && ok;

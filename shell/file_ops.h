@@ -14,8 +14,11 @@
 void FileMenu(int index);
 
 // Deletes a folder with everything in it; false when anything stayed. Links
-// to folders are removed, never followed; a tree deeper than kDeleteDepth
-// levels is not deleted beyond that depth (and so reports the failure).
+// (to files or folders) are never followed, and stay: the emulated device
+// cannot remove a link without acting on what it leads to. A folder that is
+// itself reached through a link is not touched. A tree deeper than
+// kDeleteDepth levels is not deleted beyond that depth (and so reports the
+// failure).
 constexpr int kDeleteDepth = 64;
 bool DeleteTree(const wchar_t* path);
 

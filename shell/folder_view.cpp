@@ -140,6 +140,10 @@ bool FolderPathFits(const wchar_t* path)
 
 void FillFolderView(const wchar_t* path)
 {
+    // Wine's own folders at the root are not the device's: a folder among
+    // them shows the root instead.
+    if (DeviceIsEmulatorFolder(path))
+        path = L"";
     pimMode = false;
     EndFolderView();
     pathMenu = CreatePopupMenu();

@@ -23,6 +23,45 @@ namespace {
 
 using pickertest::WaitFor;
 
+TEST_F(FolderViewTest, TheRootListsTheDevicesFoldersAndWinesOwnAreNotEntered)
+{
+    auto listedFolders = [] {
+        std::vector<std::wstring> folders;
+        for (const Entry& entry : Entries())
+            if (entry.icon == kFolderIcon)
+                folders.push_back(entry.text);
+        return folders;
+    };
+    auto holds = [](const std::vector<std::wstring>& names, const wchar_t* name) {
+        for (const std::wstring& listed : names)
+            if (_wcsicmp(listed.c_str(), name) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(ShowPimWindow(L""));
+    const std::vector<Entry> root = Entries();
+    const std::vector<std::wstring> folders = listedFolders();
+    for (const wchar_t* name : {L"Nand Disk", L"Program Disk", L"Storage Card", L"Windows"})
+        EXPECT_TRUE(holds(folders, name)) << "the device's folder " << testing::PrintToString(std::wstring(name));
+    for (const wchar_t* name : {L"users", L"ProgramData", L"Program Files"})
+        EXPECT_FALSE(holds(folders, name)) << "Wine's folder " << testing::PrintToString(std::wstring(name));
+
+    // A folder of the same name deeper down is the device's own.
+    ASSERT_TRUE(ShowPimWindow(L"\\Nand Disk"));
+    EXPECT_TRUE(holds(listedFolders(), L"Program Files"));
+
+    // Asked for one of Wine's folders, the view shows the root instead, and
+    // the path menu names no way into them.
+    for (const wchar_t* path : {L"\\users", L"\\users\\root\\Desktop", L"\\Program Files", L"\\programdata",
+                             L"users\\root"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+        ASSERT_TRUE(ShowPimWindow(path));
+        EXPECT_EQ(std::wstring(pimTitle), L"My Device (*.*)");
+        EXPECT_EQ(PathMenuLines(), ExpectedPathMenu({}));
+        EXPECT_EQ(Entries(), root);
+    }
+}
+
 TEST_F(FolderViewTest, RootIsMyDeviceWithTheFiltersOnlyAndItsParentIsItself)
 {
     ASSERT_TRUE(ShowPimWindow(L""));

@@ -269,6 +269,9 @@ const TypedCase kTypedCases[] = {
      L"The file does not exist"},
     {L"a<b.txt", 0, nullptr, nullptr, L"cannot hold"},
     {L"no*folder\\x.txt", 0, nullptr, nullptr, L"cannot hold"},
+    // Wine's own folders at the root are none of the device's.
+    {L"\\users", OFN_FILEMUSTEXIST, nullptr, nullptr, L"The file does not exist"},
+    {L"\\ProgramData\\x.txt", OFN_PATHMUSTEXIST, nullptr, nullptr, L"The folder does not exist"},
 };
 
 std::wstring Expand(const wchar_t* pattern, const std::wstring& folder)
@@ -315,6 +318,33 @@ TEST_F(FilePickerTest, TypedNamesAreChosenOrRefused)
             EXPECT_EQ(std::wstring(buffer_), L"untouched");
         }
     }
+}
+
+bool Holds(const std::vector<std::wstring>& names, const wchar_t* name)
+{
+    for (const std::wstring& listed : names)
+        if (_wcsicmp(listed.c_str(), name) == 0)
+            return true;
+    return false;
+}
+
+TEST_F(FilePickerTest, TheRootListsTheDevicesFoldersNotWinesOwn)
+{
+    // Asked to start in one of Wine's folders, the picker starts at the root.
+    OPENFILENAMEW request = Request(L"\\users\\root");
+    BOOL result = Run(&request, [&](HWND picker) {
+        EXPECT_EQ(pickertest::FolderShown(picker), L"\\");
+        std::vector<std::wstring> folders;
+        for (const ListEntry& entry : pickertest::ListEntries(picker))
+            if (entry.image == kFolder)
+                folders.push_back(entry.name);
+        for (const wchar_t* name : {L"Nand Disk", L"Program Disk", L"Windows"})
+            EXPECT_TRUE(Holds(folders, name)) << "the device's folder " << testing::PrintToString(std::wstring(name));
+        for (const wchar_t* name : {L"users", L"ProgramData", L"Program Files"})
+            EXPECT_FALSE(Holds(folders, name)) << "Wine's folder " << testing::PrintToString(std::wstring(name));
+        pickertest::ClickButton(picker, IDCANCEL);
+    });
+    EXPECT_FALSE(result);
 }
 
 TEST_F(FilePickerTest, TypedFolderOpensIt)

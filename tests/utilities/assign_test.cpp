@@ -467,6 +467,21 @@ TEST_F(AssignProgramsTest, NandListsExeProgramsOfSubFoldersButNotPatchOrUpperCas
     EXPECT_TRUE(session.popups.empty());
 }
 
+TEST_F(AssignProgramsTest, NandDoesNotFollowALinkOutOfTheDevice)
+{
+    wchar_t link[MAX_PATH] = {};
+    ASSERT_NE(GetEnvironmentVariableW(L"VELK_LINK_PROGRAMS", link, ARRAYSIZE(link)), 0u)
+        << "run through tests/with-host-links (ctest does), which makes the link";
+    ASSERT_NE(GetFileAttributesW((std::wstring(link) + L"\\velkhostlink.exe").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the link leads to a host folder with a program";
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    std::vector<std::wstring> rows;
+    RunAssign([&](HWND window) { rows = ListRows(window, IDC_PROGRAMS); });
+    auto has = [&](const std::wstring& name) { return std::find(rows.begin(), rows.end(), name) != rows.end(); };
+    EXPECT_TRUE(has(L"alpha.exe")) << "the device's programs are listed";
+    EXPECT_FALSE(has(L"velkhostlink.exe")) << "the host's program behind the link is not";
+}
+
 TEST_F(AssignProgramsTest, SysListsOnlyProgramsDirectlyInProgramDisk)
 {
     WriteAll(PagePath(1), PageBytes(1, {}));

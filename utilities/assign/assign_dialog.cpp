@@ -177,8 +177,11 @@ void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
             if (!withSubFolders || wcscmp(name, L"Patch") == 0)
                 continue;
             wchar_t deeper[kPatternChars] = {};
+            wchar_t folder[kPatternChars] = {};
+            // A link to a folder is not followed: what it holds is not the device's.
             if (Append(deeper, ARRAYSIZE(deeper), subPath) && Append(deeper, ARRAYSIZE(deeper), name) &&
-                Append(deeper, ARRAYSIZE(deeper), L"\\"))
+                Append(deeper, ARRAYSIZE(deeper), L"\\") && Append(folder, ARRAYSIZE(folder), storageFolder) &&
+                Append(folder, ARRAYSIZE(folder), deeper) && DeviceIsOwnEntry(folder))
                 ScanPrograms(deeper, withSubFolders);
             continue;
         }

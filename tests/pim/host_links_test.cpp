@@ -1,0 +1,479 @@
+// The file popup's commands beside links that lead out of the device into a
+// scratch host folder (tests/with-host-links makes both, and fails the run
+// when that folder or a link has changed): a snapshot of the whole device and
+// of the host folder before and after each command shows exactly the change
+// asked for. A link is never followed: an operation on one is refused, a tree
+// delete leaves it, and nothing is read or written in a folder reached through
+// one.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "file_ops.h"
+#include "folder_fixture.h"
+#include "folder_view.h"
+#include "picker_driver.h"
+#include "pim_window.h"
+#include "resource.h"
+#include "state.h"
+
+namespace {
+
+using pickertest::WaitFor;
+
+const wchar_t kDeleteFailed[] =
+    L"Can't delete this file.\nIt may be in use or have a file attribute which prevents deletion.";
+const wchar_t kRenameFailed[] =
+    L"Can't rename this file.\nIt may be in use or have a file attribute which prevents renaming.";
+const wchar_t kPasteFailed[] = L"Can't complete the paste operation.";
+const wchar_t kMoveFailed[] = L"Can't complete the paste & delete operation.";
+const wchar_t kShortcutFailed[] = L"Can't create shortcut";
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::wstring Environment(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
+    return length && length < ARRAYSIZE(value) ? value : L"";
+}
+
+// ---------------------------------------------------------------- snapshots
+
+// One entry of a tree: a folder, a link to a folder (Wine marks those as
+// reparse points; the walk does not enter them), or a file with its size,
+// time of last write and the hash of its content.
+struct Record {
+    char kind;
+    ULONGLONG size;
+    ULONGLONG written;
+    uint64_t hash;
+    bool operator==(const Record& o) const
+    {
+        return kind == o.kind && size == o.size && written == o.written && hash == o.hash;
+    }
+};
+using Snapshot = std::map<std::wstring, Record>;
+
+// Files larger than this (Wine's libraries in \Windows) are told apart by
+// size and time of last write alone, which a change of content also changes.
+constexpr ULONGLONG kHashedBytes = 1 << 20;
+
+uint64_t HashOf(const std::wstring& path)
+{
+    uint64_t hash = 1469598103934665603ull;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    static char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got) {
+        for (DWORD i = 0; i < got; ++i)
+            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    }
+    CloseHandle(file);
+    return hash;
+}
+
+// Every entry under folder (a host path without its closing backslash), keyed
+// by key + its path below folder.
+void Walk(const std::wstring& folder, const std::wstring& key, Snapshot& out)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::wstring> folders;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring path = folder + L"\\" + name;
+        const std::wstring entry = key + L"\\" + name;
+        Record record = {};
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            record.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 'l' : 'd';
+            if (record.kind == 'd')
+                folders.push_back(name);
+        } else {
+            record.kind = 'f';
+            record.size = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            record.written = (static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                             found.ftLastWriteTime.dwLowDateTime;
+            if (record.size <= kHashedBytes)
+                record.hash = HashOf(path);
+        }
+        out[entry] = record;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    for (const std::wstring& name : folders)
+        Walk(folder + L"\\" + name, key + L"\\" + name, out);
+}
+
+Snapshot Take(const std::wstring& folder)
+{
+    Snapshot snapshot;
+    Walk(folder, L"", snapshot);
+    return snapshot;
+}
+
+// "gone X", "added X" and "changed X" for every entry that differs.
+std::vector<std::string> Differences(const Snapshot& before, const Snapshot& after)
+{
+    std::vector<std::string> out;
+    for (const auto& [path, record] : before) {
+        auto now = after.find(path);
+        if (now == after.end())
+            out.push_back("gone " + Narrow(path));
+        else if (!(now->second == record))
+            out.push_back("changed " + Narrow(path));
+    }
+    for (const auto& [path, record] : after)
+        if (!before.count(path))
+            out.push_back("added " + Narrow(path));
+    return out;
+}
+
+BOOL CALLBACK CollectStatic(HWND child, LPARAM lParam)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, ARRAYSIZE(className));
+    wchar_t text[512] = {};
+    if (_wcsicmp(className, L"Static") == 0 && GetWindowTextW(child, text, ARRAYSIZE(text)))
+        *reinterpret_cast<std::wstring*>(lParam) += text;
+    return TRUE;
+}
+
+// The text of a message box.
+std::wstring BoxText(HWND box)
+{
+    std::wstring text;
+    EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+// ---------------------------------------------------------------- the cases
+
+// How one dialog is answered: a file picked with its "..." button (when
+// pick is given, below the set), the text typed into edit (when not 0), then
+// answer.
+struct Step {
+    INT_PTR answer;
+    int edit;
+    std::wstring typed;
+    std::wstring pick;
+};
+
+struct Case {
+    const char* name;
+    const wchar_t* copied;  // the entry copied first, below the set (null: none)
+    const wchar_t* shown;   // the folder the popup opens in, below the set ("": the set)
+    const wchar_t* entry;   // the entry it opens on (null: none)
+    UINT command;
+    std::vector<Step> steps;
+    std::vector<std::wstring> messages;  // the message boxes that show, in turn
+    std::vector<std::string> changes;    // "gone X", "added X" or "changed X", X below the set
+};
+
+std::wstring Question(const wchar_t* name)
+{
+    return std::wstring(L"Do you want to delete \"") + name + L"\" and all its files?";
+}
+
+class HostLinksTest : public FolderViewTest {
+protected:
+    void SetUp() override
+    {
+        FolderViewTest::SetUp();
+        sets_ = Environment(L"VELK_LINK_SETS");
+        host_ = Environment(L"VELK_LINK_HOST");
+        setCount_ = _wtoi(Environment(L"VELK_LINK_SET_COUNT").c_str());
+        ASSERT_FALSE(sets_.empty() || host_.empty() || setCount_ <= 0)
+            << "run through tests/with-host-links (ctest does), which makes the links";
+        ASSERT_TRUE(GetFileAttributesW((Set(1) + L"\\hostdir").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+
+    std::wstring Set(int number) const { return sets_ + L"\\" + std::to_wstring(number); }
+
+    // The device's own entries beside the links of a set.
+    void Furnish(const std::wstring& set)
+    {
+        for (const wchar_t* folder : {L"plainfolder", L"target", L"mixed\\innerdir"})
+            ASSERT_TRUE(CreateDirectoryW((set + L"\\" + folder).c_str(), nullptr)) << Narrow(folder);
+        const struct {
+            const wchar_t* path;
+            const char* text;
+        } files[] = {
+            {L"plain.txt", "plain"},
+            {L"plainfolder\\a.txt", "a"},
+            {L"plainfolder\\copied.txt", "copied onto a link"},
+            {L"plainfolder\\dangling.txt", "named like a link that leads nowhere"},
+            {L"plainfolder\\held.txt", "named like a link to a host file"},
+            {L"mixed\\inner.txt", "inner"},
+            {L"mixed\\innerdir\\x.txt", "x"},
+        };
+        for (const auto& file : files)
+            WriteText(set + L"\\" + file.path, file.text);
+    }
+
+    // Opens the file popup on entry (null: none) and chooses command; the
+    // dialogs that follow are answered by the steps in turn. Returns the texts
+    // of the message boxes among them.
+    std::vector<std::wstring> Run(const std::wstring& set, const wchar_t* entry, UINT command,
+                                  const std::vector<Step>& steps)
+    {
+        const int index = entry ? IndexOfEntry(entry) : -1;
+        if (entry) {
+            EXPECT_GE(index, 1) << Narrow(entry) << " listed";
+        }
+        std::vector<std::wstring> messages;
+        const bool popup = WithPopup(
+            fileMenu, command, [&] { FileMenu(index); },
+            [&](HWND dialog, int number) {
+                wchar_t caption[64] = {};
+                GetWindowTextW(dialog, caption, ARRAYSIZE(caption));
+                if (std::wstring(caption) == L"Velk Menu II")
+                    messages.push_back(BoxText(dialog));
+                if (number >= static_cast<int>(steps.size()))
+                    return;
+                const Step& step = steps[static_cast<size_t>(number)];
+                if (!step.pick.empty())
+                    Pick(dialog, set + L"\\" + step.pick);
+                if (step.edit)
+                    SetDlgItemTextW(dialog, step.edit, step.typed.c_str());
+                PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(step.answer), 0);
+            });
+        EXPECT_TRUE(popup) << "the file popup showed";
+        return messages;
+    }
+
+    void Pick(HWND dialog, const std::wstring& file)
+    {
+        PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
+        HWND picker = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (picker = pickertest::FindDialog(thread_, L"Choose file")) != nullptr; }));
+        pickertest::SetName(picker, file);
+        pickertest::ClickButton(picker, IDOK);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
+    }
+
+    std::wstring sets_, host_;
+    int setCount_ = 0;
+};
+
+TEST_F(HostLinksTest, EachFilePopupCommandMakesOnlyTheChangeAskedForAndNeverFollowsALink)
+{
+    const std::vector<Case> cases = {
+        {"delete a file", nullptr, L"", L"plain.txt", ID_FILE_DELETE, {}, {}, {"gone \\plain.txt"}},
+        {"delete a folder",
+         nullptr,
+         L"",
+         L"plainfolder",
+         ID_FILE_DELETE,
+         {{IDYES, 0, L"", L""}},
+         {Question(L"plainfolder")},
+         {"gone \\plainfolder", "gone \\plainfolder\\a.txt", "gone \\plainfolder\\copied.txt",
+          "gone \\plainfolder\\dangling.txt", "gone \\plainfolder\\held.txt"}},
+        {"delete a link to a file",
+         nullptr,
+         L"",
+         L"hostfile.txt",
+         ID_FILE_DELETE,
+         {{IDOK, 0, L"", L""}},
+         {kDeleteFailed},
+         {}},
+        {"delete a link to a folder",
+         nullptr,
+         L"",
+         L"hostdir",
+         ID_FILE_DELETE,
+         {{IDYES, 0, L"", L""}, {IDOK, 0, L"", L""}},
+         {Question(L"hostdir"), kDeleteFailed},
+         {}},
+        {"delete a folder holding links: the rest goes, the links and their folder stay",
+         nullptr,
+         L"",
+         L"mixed",
+         ID_FILE_DELETE,
+         {{IDYES, 0, L"", L""}, {IDOK, 0, L"", L""}},
+         {Question(L"mixed"), kDeleteFailed},
+         {"gone \\mixed\\inner.txt", "gone \\mixed\\innerdir", "gone \\mixed\\innerdir\\x.txt"}},
+        {"delete in a folder reached through a link",
+         nullptr,
+         L"hostdir",
+         L"f.txt",
+         ID_FILE_DELETE,
+         {{IDOK, 0, L"", L""}},
+         {kDeleteFailed},
+         {}},
+        {"rename a file",
+         nullptr,
+         L"",
+         L"plain.txt",
+         ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"renamed.txt", L""}},
+         {},
+         {"gone \\plain.txt", "added \\renamed.txt"}},
+        {"rename a link",
+         nullptr,
+         L"",
+         L"hostfile.txt",
+         ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"moved.txt", L""}, {IDOK, 0, L"", L""}},
+         {kRenameFailed},
+         {}},
+        {"copy and paste a file", L"plain.txt", L"target", nullptr, ID_FILE_PASTE, {}, {}, {"added \\target\\plain.txt"}},
+        {"copy and paste a link",
+         L"hostfile.txt",
+         L"target",
+         nullptr,
+         ID_FILE_PASTE,
+         {{IDOK, 0, L"", L""}},
+         {kPasteFailed},
+         {}},
+        {"paste onto a link of the same name",
+         L"plainfolder\\copied.txt",
+         L"",
+         nullptr,
+         ID_FILE_PASTE,
+         {{IDOK, 0, L"", L""}},
+         {kPasteFailed},
+         {}},
+        {"paste into a folder reached through a link",
+         L"plain.txt",
+         L"hostdir",
+         nullptr,
+         ID_FILE_PASTE,
+         {{IDOK, 0, L"", L""}},
+         {kPasteFailed},
+         {}},
+        {"paste & delete a file",
+         L"plain.txt",
+         L"target",
+         nullptr,
+         ID_FILE_PASTE_DELETE,
+         {},
+         {},
+         {"gone \\plain.txt", "added \\target\\plain.txt"}},
+        {"paste & delete a link",
+         L"hostfile.txt",
+         L"target",
+         nullptr,
+         ID_FILE_PASTE_DELETE,
+         {{IDOK, 0, L"", L""}},
+         {kMoveFailed},
+         {}},
+        {"paste & delete a folder holding links: the links move with it",
+         L"mixed",
+         L"target",
+         nullptr,
+         ID_FILE_PASTE_DELETE,
+         {},
+         {},
+         {"gone \\mixed", "gone \\mixed\\hostdir", "gone \\mixed\\hostfile.txt", "gone \\mixed\\inner.txt",
+          "gone \\mixed\\innerdir", "gone \\mixed\\innerdir\\x.txt", "added \\target\\mixed",
+          "added \\target\\mixed\\hostdir", "added \\target\\mixed\\hostfile.txt",
+          "added \\target\\mixed\\inner.txt", "added \\target\\mixed\\innerdir",
+          "added \\target\\mixed\\innerdir\\x.txt"}},
+        {"paste a shortcut",
+         L"plain.txt",
+         L"target",
+         nullptr,
+         ID_FILE_PASTE_SHORTCUT,
+         {},
+         {},
+         {"added \\target\\plain.lnk"}},
+        {"paste a shortcut named like a link that leads nowhere",
+         L"plainfolder\\dangling.txt",
+         L"",
+         nullptr,
+         ID_FILE_PASTE_SHORTCUT,
+         {{IDOK, 0, L"", L""}},
+         {kShortcutFailed},
+         {}},
+        {"paste a shortcut named like a link to a host file",
+         L"plainfolder\\held.txt",
+         L"",
+         nullptr,
+         ID_FILE_PASTE_SHORTCUT,
+         {{IDOK, 0, L"", L""}},
+         {kShortcutFailed},
+         {}},
+        {"add a shortcut",
+         nullptr,
+         L"target",
+         nullptr,
+         ID_FILE_ADD_SHORTCUT,
+         {{IDOK, IDC_LINK_LABEL, L"note", L"plain.txt"}},
+         {},
+         {"added \\target\\note.lnk"}},
+        {"add a shortcut named like a link to a host file",
+         nullptr,
+         L"",
+         nullptr,
+         ID_FILE_ADD_SHORTCUT,
+         {{IDOK, IDC_LINK_LABEL, L"held", L"plain.txt"}, {IDOK, 0, L"", L""}},
+         {kShortcutFailed},
+         {}},
+        {"add a folder", nullptr, L"", nullptr, ID_FILE_ADD_FOLDER, {{IDOK, IDC_FOLDER_NAME, L"made", L""}}, {}, {"added \\made"}},
+        {"add a folder in a folder reached through a link",
+         nullptr,
+         L"hostdir",
+         nullptr,
+         ID_FILE_ADD_FOLDER,
+         {{IDOK, IDC_FOLDER_NAME, L"made", L""}},
+         {},
+         {}},
+    };
+    ASSERT_LE(static_cast<int>(cases.size()), setCount_) << "with-host-links makes a set of links for each case";
+
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring set = Set(++number);
+        Furnish(set);
+        const Snapshot device = Take(L"C:");
+        const Snapshot host = Take(host_);
+
+        if (c.copied) {
+            const std::wstring copied = set + L"\\" + c.copied;
+            const size_t last = copied.rfind(L'\\');
+            ASSERT_TRUE(ShowPimWindow(copied.substr(0, last).c_str()));
+            Run(set, copied.c_str() + last + 1, ID_FILE_COPY, {});
+            EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), copied);
+        }
+        const std::wstring shown = c.shown[0] ? set + L"\\" + c.shown : set;
+        ASSERT_TRUE(ShowPimWindow(shown.c_str()));
+        EXPECT_EQ(Run(set, c.entry, c.command, c.steps), c.messages);
+
+        std::vector<std::string> expected;
+        const std::string prefix = Narrow(set);
+        for (const std::string& change : c.changes) {
+            const size_t space = change.find(' ');
+            expected.push_back(change.substr(0, space + 1) + prefix + change.substr(space + 1));
+        }
+        std::vector<std::string> found = Differences(device, Take(L"C:"));
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << "the device's tree";
+        EXPECT_EQ(Differences(host, Take(host_)), std::vector<std::string>{}) << "the scratch host folder";
+        itemTable[kClipboardItem].target[0] = 0;
+    }
+}
+
+}  // namespace
