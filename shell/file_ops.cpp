@@ -255,24 +255,37 @@ bool Listed(const wchar_t* text)
     return SendMessageW(pimList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)) >= 0;
 }
 
+// Writes the text beside the file and then puts it in the file's place, so
+// that a shortcut of that name is replaced whole or stays as it was.
 bool WriteWhole(const wchar_t* file, const char* text, int length)
 {
     // A link of that name would have the file written where it leads.
     bool created = false;
     if (!DeviceClaimFile(file, &created))
         return false;
-    HANDLE handle = CreateFileW(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        if (created)
-            DeleteFileW(file);
-        return false;
+    wchar_t temporary[MAX_PATH];
+    bool madeTemporary = false;
+    bool written = _snwprintf(temporary, ARRAYSIZE(temporary), L"%ls.new", file) > 0 &&
+                   DeviceClaimFile(temporary, &madeTemporary);
+    if (written) {
+        // The name beside is the device's own (claimed above), so it may be
+        // removed again.
+        HANDLE handle = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        written = handle != INVALID_HANDLE_VALUE;
+        if (written) {
+            DWORD put = 0;
+            written = WriteFile(handle, text, static_cast<DWORD>(length), &put, nullptr) &&
+                      put == static_cast<DWORD>(length) && FlushFileBuffers(handle);
+            CloseHandle(handle);
+        }
+        written = written && DeviceReplaceFile(temporary, file);
+        if (!written)
+            DeleteFileW(temporary);
     }
-    DWORD written = 0;
-    const bool ok = WriteFile(handle, text, static_cast<DWORD>(length), &written, nullptr) &&
-                    written == static_cast<DWORD>(length);
-    CloseHandle(handle);
-    return ok;
+    if (!written && created)
+        DeleteFileW(file);
+    return written;
 }
 
 // A shortcut named after the entry's label, to its target, in the shown folder.
