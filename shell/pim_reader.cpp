@@ -151,6 +151,23 @@ void WalkPattern(const RecordWalk& walk, const PimRecurrence& pattern, const SYS
         walk.Report(instanceTime);
 }
 
+// The message about a record's unreadable repetition, once per record while
+// the home screen runs. The record is marked as told before the message box
+// opens: its modal loop may paint or read the day again.
+void TellPatternError(uint32_t recordId)
+{
+    ToldRecords& told = patternErrorsTold;
+    for (int i = 0; i < told.count && i < kToldRecordCount; ++i) {
+        if (told.ids[i] == recordId)
+            return;
+    }
+    if (told.count < 0 || told.count >= kToldRecordCount)
+        return;
+    told.ids[told.count++] = recordId;
+    if (pimPatternError)
+        pimPatternError();
+}
+
 void WalkRecord(const PimPropVal* values, uint32_t recordId, const SYSTEMTIME& day, const SYSTEMTIME& dayCopy,
                 const DayWindow& window, const TIME_ZONE_INFORMATION& zone, DayInstanceSink sink,
                 DayInstance* table, int16_t& instanceIndex)
@@ -199,8 +216,7 @@ void WalkRecord(const PimPropVal* values, uint32_t recordId, const SYSTEMTIME& d
     void* extra = nullptr;
     if (!pim_BlobToRecurrence(block, &pattern, &extra)) {
         // The pattern area holds nothing usable: the record yields nothing.
-        if (pimPatternError)
-            pimPatternError();
+        TellPatternError(recordId);
         LocalFree(extra);
         return;
     }
@@ -273,18 +289,27 @@ uint64_t TransitionInstant(SYSTEMTIME rule, uint16_t year)
 
 uint64_t LocalFromUtc(uint64_t utc, const TIME_ZONE_INFORMATION& zone)
 {
-    const uint64_t local = utc - static_cast<uint64_t>(static_cast<int64_t>(zone.Bias) * static_cast<int64_t>(kMinute));
+    auto minus = [](uint64_t instant, LONG minutes) {
+        return instant - static_cast<uint64_t>(static_cast<int64_t>(minutes) * static_cast<int64_t>(kMinute));
+    };
+    const uint64_t local = minus(utc, zone.Bias);
     const uint16_t year = static_cast<uint16_t>(static_cast<uint32_t>(utc >> 32) / 73476 + 1601);
     const uint64_t standard = TransitionInstant(zone.StandardDate, year);
     if (standard == 0)
         return local;
     const uint64_t daylight = TransitionInstant(zone.DaylightDate, year);
-    LONG bias;
-    if (daylight < standard)
-        bias = local < daylight || local >= standard ? zone.StandardBias : zone.DaylightBias;
-    else
-        bias = local < standard || local >= daylight ? zone.DaylightBias : zone.StandardBias;
-    return local - static_cast<uint64_t>(static_cast<int64_t>(bias) * static_cast<int64_t>(kMinute));
+    // Each change-over is given on the clock it ends: the change into daylight
+    // time on the standard clock, the change back on the daylight clock. Each
+    // is compared with the instant read on that same clock, so the hour after
+    // the clocks go back (which the daylight clock reads as the hour after the
+    // change) is standard time.
+    const uint64_t onStandardClock = minus(local, zone.StandardBias);
+    const uint64_t onDaylightClock = minus(local, zone.DaylightBias);
+    const bool afterDaylightBegins = onStandardClock >= daylight;
+    const bool beforeDaylightEnds = onDaylightClock < standard;
+    const bool inDaylight = daylight < standard ? afterDaylightBegins && beforeDaylightEnds
+                                                : afterDaylightBegins || beforeDaylightEnds;
+    return inDaylight ? onDaylightClock : onStandardClock;
 }
 
 DayWindow WindowOfDay(const SYSTEMTIME& day)

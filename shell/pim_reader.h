@@ -49,8 +49,9 @@ void AddDayInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t duration
 // section (a header line, then every listed item) is appended to pimList.
 void ReadTasks(bool fillList);
 
-// Shows "BLOB ERROR" when a recurrence pattern cannot be decoded; the tests
-// put a recorder in its place.
+// Shows "BLOB ERROR" when a recurrence pattern cannot be decoded, once for
+// each record while the home screen runs (patternErrorsTold); the tests put a
+// recorder in its place.
 extern void (*pimPatternError)();
 
 // Date and time arithmetic of the reader. Instants are FILETIME values as

@@ -39,6 +39,15 @@ ClockHour EndHourOf(int hour)
     return {hour - 12, L'p'};
 }
 
+ClockTime EndTimeOf(int hour, int minute, int duration)
+{
+    constexpr int kMinutesPerDay = 24 * 60;
+    int end = (hour * 60 + minute + duration) % kMinutesPerDay;
+    if (end < 0)
+        end += kMinutesPerDay;
+    return {EndHourOf(end / 60), end % 60};
+}
+
 void SortByStart(const DayInstance* table, int16_t* order, int count)
 {
     bool swapped = true;
@@ -55,19 +64,44 @@ void SortByStart(const DayInstance* table, int16_t* order, int count)
     }
 }
 
-int16_t CollectSortedInstances(const SYSTEMTIME& day, DayInstance* table, int16_t* order)
+namespace {
+
+// The hour from which AddUpcomingInstance keeps timed instances (the sink has
+// no context of its own; everything runs on the shell's one thread).
+int upcomingFromHour = 0;
+
+// The widget leaves out the lines that start in an hour already past; they
+// are left out here before the table and the summary are cut, so that the cut
+// keeps what is still to come. All-day events always stay.
+void AddUpcomingInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t duration, const wchar_t* subject,
+                         uint16_t subjectFlags, const wchar_t* location, uint16_t locationFlags,
+                         int16_t& instanceIndex, DayInstance* table)
+{
+    if (start.wSecond != kAllDaySeconds && start.wHour < upcomingFromHour)
+        return;
+    AddDayInstance(recordId, start, duration, subject, subjectFlags, location, locationFlags, instanceIndex, table);
+}
+
+int16_t CollectSorted(const SYSTEMTIME& day, DayInstanceSink sink, DayInstance* table, int16_t* order)
 {
     memset(table, 0, sizeof(DayInstance) * kDayInstanceCount);
     for (int16_t i = 0; i < kDayInstanceCount; ++i)
         order[i] = i;
     int16_t instanceIndex = 0;
-    CollectDayInstances(day, AddDayInstance, table, instanceIndex);
+    CollectDayInstances(day, sink, table, instanceIndex);
     // The index is the count of entries in use (20 at most: a full table
     // keeps the day's earliest instances).
     if (instanceIndex < 0 || instanceIndex > kDayInstanceCount)
         instanceIndex = 0;
     SortByStart(table, order, instanceIndex);
     return instanceIndex;
+}
+
+}  // namespace
+
+int16_t CollectSortedInstances(const SYSTEMTIME& day, DayInstance* table, int16_t* order)
+{
+    return CollectSorted(day, AddDayInstance, table, order);
 }
 
 void SummaryLineOf(const DayInstance& entry, AppointmentSummary& line)
@@ -81,15 +115,10 @@ void SummaryLineOf(const DayInstance& entry, AppointmentSummary& line)
         line.hour = -1;
         return;
     }
-    // Truncating division, as the device's: a negative duration gives a
-    // negative end minute rather than a wrong hour.
-    const int elapsed = entry.minute + entry.duration;
-    const int quotient = elapsed / 60;
-    const int remainder = elapsed % 60;
     const ClockHour start = StartHourOf(entry.hour, StartStyle::Summary);
-    const ClockHour end = EndHourOf(entry.hour + quotient);
+    const ClockTime end = EndTimeOf(entry.hour, entry.minute, entry.duration);
     FormatLine(line.text, L" %d:%2.2d%lc-%d:%2.2d%lc %ls\n     %.40ls", start.hour, static_cast<int>(entry.minute),
-               static_cast<wint_t>(start.suffix), end.hour, remainder, static_cast<wint_t>(end.suffix),
+               static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
                entry.location, entry.subject);
     line.icon = start.suffix == L'a' ? kMorningIcon : kAfternoonIcon;
     line.hour = entry.hour;
@@ -104,11 +133,17 @@ void BuildAppointmentSummary()
 {
     SYSTEMTIME now;
     GetLocalTime(&now);
+    BuildAppointmentSummaryAt(now);
+}
+
+void BuildAppointmentSummaryAt(const SYSTEMTIME& now)
+{
     dateStamp = DateStampOf(now);
 
     DayInstance table[kDayInstanceCount];
     int16_t order[kDayInstanceCount];
-    int16_t count = CollectSortedInstances(now, table, order);
+    upcomingFromHour = now.wHour;
+    int16_t count = CollectSorted(now, AddUpcomingInstance, table, order);
     if (count > kSummaryLines)
         count = kSummaryLines;
     if (!appointmentSummaries)

@@ -72,11 +72,10 @@ void InsertInstance(int i, const DayInstance& e)
         InsertLine(2 * i + 1, second, kBlankIcon, e.recordId);
         return;
     }
-    const int elapsed = e.minute + e.duration;
     const ClockHour start = StartHourOf(e.hour, StartStyle::PimWindow);
-    const ClockHour end = EndHourOf(e.hour + elapsed / 60);
+    const ClockTime end = EndTimeOf(e.hour, e.minute, e.duration);
     FormatLine(first, L" %d:%2.2d%lc-%d:%2.2d%lc %ls", start.hour, static_cast<int>(e.minute),
-               static_cast<wint_t>(start.suffix), end.hour, elapsed % 60, static_cast<wint_t>(end.suffix),
+               static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
                e.location);
     InsertLine(2 * i, first, start.suffix == L'a' ? kMorningIcon : kAfternoonIcon, e.recordId);
     InsertLine(2 * i + 1, second, kBlankIcon, e.recordId);

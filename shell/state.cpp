@@ -8,6 +8,7 @@ TextPool* textPool;
 ShellPaths* paths;
 AppointmentSummary* appointmentSummaries;
 TaskSummary* taskSummaries;
+ToldRecords patternErrorsTold;
 int16_t appointmentTotal;
 int16_t taskTotal;
 uint16_t dateStamp;
@@ -60,6 +61,7 @@ bool AllocateShellState()
     appointmentTotal = 0;
     taskTotal = 0;
     dateStamp = 0;
+    patternErrorsTold = ToldRecords{};
     if (!itemTable || !textPool || !paths || !appointmentSummaries || !taskSummaries) {
         FreeShellState();
         return false;

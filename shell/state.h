@@ -106,6 +106,17 @@ extern int16_t taskTotal;         // lines of taskSummaries in use, 0-10
 // tells that the day has changed since.
 extern uint16_t dateStamp;
 
+// The appointment records whose unreadable repetition the user has been told
+// about ("BLOB ERROR") while the home screen runs: each is told once. When
+// the table is full, further records are not told about, so that messages
+// never pile up.
+constexpr int kToldRecordCount = 64;
+struct ToldRecords {
+    uint32_t ids[kToldRecordCount];
+    int16_t count;
+};
+extern ToldRecords patternErrorsTold;
+
 // The skin description now in use: header values, the items as read, page tabs.
 extern SkinDescription skin;
 extern int16_t itemCount;

@@ -1,7 +1,8 @@
 // The device's PIM database library. The two databases live in one store file
-// (store_format.h); a database handle holds the store image read and checked
-// when it was opened, so that every later read finds its record through the
-// index.
+// (store_format.h); a database handle holds the store image read when it was
+// opened (its header checked), so that every later read finds its record
+// through the index and checks that record alone. A damaged record is passed
+// over: the reads go on with the next sound one.
 #include "pimstore.h"
 #include "store_format.h"
 
@@ -77,7 +78,8 @@ bool WriteStore(const pimstore::Content& content)
 }
 
 // The store's content for a change; false for a store that cannot be read
-// or is damaged (its content must not be lost by writing over it).
+// or holds damaged records (what may still be recovered from them must not be
+// lost by writing over it; the host's "velk pim repair" drops them).
 bool ContentForChange(pimstore::Content* content)
 {
     std::vector<uint8_t> bytes;
@@ -87,7 +89,8 @@ bool ContentForChange(pimstore::Content* content)
         return true;
     }
     pimstore::StoreImage image;
-    if (state != FileState::Read || !image.Load(std::move(bytes)))
+    if (state != FileState::Read || !image.Load(std::move(bytes)) || !image.HeaderSound() ||
+        image.DamagedCount() != 0)
         return false;
     *content = image.ToContent();
     return true;
@@ -146,7 +149,7 @@ PIMDB_API HANDLE __cdecl pim_OpenDatabase(DWORD, DWORD database, DWORD)
     db->number = database;
     std::vector<uint8_t> bytes;
     if (ReadWholeFile(storePath, &bytes) == FileState::Read)
-        db->image.Load(std::move(bytes));  // a damaged store stays empty
+        db->image.Load(std::move(bytes));  // nothing of a store in it: empty
     return db;
 }
 
@@ -171,8 +174,11 @@ PIMDB_API BOOL __cdecl pim_SeekDatabase(HANDLE database, DWORD seekType, DWORD v
     if (!db || seekType != 0)
         return FALSE;
     pimstore::StoreImage::RecordView view;
-    if (!db->image.RecordAt(db->number, value, &view))
+    const pimstore::RecordState state = db->image.Read(db->number, value, &view);
+    if (state == pimstore::RecordState::None)
         return FALSE;
+    if (state == pimstore::RecordState::Damaged)
+        view.id = 0;
     db->position = value;
     uint32_t count = db->image.RecordCount(db->number);
     if (result1) {
@@ -194,8 +200,12 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
     Database* db = DatabaseOf(database);
     if (!db || !count || !buffer || (*count && !ids))
         return 0;
+    // Damaged records are passed over; 0 only past the last sound one.
     pimstore::StoreImage::RecordView view;
-    if (!db->image.RecordAt(db->number, db->position, &view))
+    pimstore::RecordState state;
+    while ((state = db->image.Read(db->number, db->position, &view)) == pimstore::RecordState::Damaged)
+        db->position += 1;
+    if (state == pimstore::RecordState::None)
         return 0;
 
     struct Found {
@@ -350,7 +360,10 @@ PIMDB_API DWORD __cdecl pimstore_Check(void)
     if (state == FileState::Missing)
         return 0;
     pimstore::StoreImage image;
-    return state == FileState::Read && image.Load(std::move(bytes)) ? 1 : 2;
+    return state == FileState::Read && image.Load(std::move(bytes)) && image.HeaderSound() &&
+                   image.DamagedCount() == 0
+               ? 1
+               : 2;
 }
 
 PIMDB_API DWORD __cdecl pimstore_AddAppointment(const PimStoreAppointment* appointment)
@@ -439,8 +452,14 @@ PIMDB_API BOOL __cdecl pimstore_Clear(DWORD database)
         return FALSE;
     try {
         pimstore::Content content;
-        if (!ContentForChange(&content))
-            content = pimstore::Content();  // a damaged store is replaced
+        if (!ContentForChange(&content)) {
+            // A damaged store keeps the sound records of the half not cleared.
+            std::vector<uint8_t> bytes;
+            pimstore::StoreImage image;
+            content = ReadWholeFile(storePath, &bytes) == FileState::Read && image.Load(std::move(bytes))
+                          ? image.ToContent()
+                          : pimstore::Content();
+        }
         if (database == 0 || database == PIM_DB_APPOINTMENTS)
             content.appointments.clear();
         if (database == 0 || database == PIM_DB_TASKS)

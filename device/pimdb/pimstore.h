@@ -58,8 +58,9 @@ struct PimStoreTask {
 // than MAX_PATH - 5 characters: FALSE, and the path stays.
 PIMDB_API BOOL __cdecl pimstore_SetPath(const wchar_t* path);
 
-// The state of the store file: 0 missing, 1 sound, 2 damaged (it then reads as
-// empty databases, and adding is refused until it is cleared).
+// The state of the store file: 0 missing, 1 sound, 2 damaged (a damaged
+// record, header or file: the reads pass over what is damaged, and adding is
+// refused until the store is repaired or cleared).
 PIMDB_API DWORD __cdecl pimstore_Check(void);
 
 // Adds a record at the end of its database. Returns the new record's id, 0
@@ -67,8 +68,8 @@ PIMDB_API DWORD __cdecl pimstore_Check(void);
 PIMDB_API DWORD __cdecl pimstore_AddAppointment(const PimStoreAppointment* appointment);
 PIMDB_API DWORD __cdecl pimstore_AddTask(const PimStoreTask* task);
 
-// Empties database 1 or 2, or both with 0. A damaged store is replaced by an
-// empty one. FALSE when the write failed (the previous content stays).
+// Empties database 1 or 2, or both with 0. Of a damaged store the other
+// database's sound records are kept. FALSE when the write failed (the previous content stays).
 PIMDB_API BOOL __cdecl pimstore_Clear(DWORD database);
 
 // A pattern from a rule: every interval minutes (type 0), weeks (1, the

@@ -7,7 +7,12 @@ namespace pimstore {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'V', 'P', 'I', 'M'};
-constexpr uint32_t kVersion = 1;
+constexpr uint8_t kFrameMagic[4] = {'V', 'R', 'E', 'C'};
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kOldVersion = 1;
+constexpr size_t kCheckedHeaderEnd = kHeaderSize + 2 * kDirectoryEntrySize;
+// The smallest frame: its header, a record id and a property count.
+constexpr size_t kSmallestFrame = kFrameHeaderSize + 8;
 constexpr uint16_t kPatternVersion = 1;
 constexpr size_t kPatternFixedSize = 40;
 constexpr size_t kExceptionFixedSize = 24;
@@ -98,7 +103,7 @@ bool RecordSound(const uint8_t* begin, const uint8_t* end)
 
 bool operator==(const Date& a, const Date& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
 
-uint32_t Crc32(const uint8_t* bytes, size_t length)
+uint32_t Crc32(const uint8_t* bytes, size_t length, uint32_t previous)
 {
     static uint32_t table[256];
     static bool ready = false;
@@ -111,11 +116,32 @@ uint32_t Crc32(const uint8_t* bytes, size_t length)
         }
         ready = true;
     }
-    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t crc = previous ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < length; ++i)
         crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
+
+namespace {
+
+// The header's check: its bytes around the checksum field and the directory.
+uint32_t HeaderCrc(const uint8_t* b)
+{
+    return Crc32(b + 16, kCheckedHeaderEnd - 16, Crc32(b, 12));
+}
+
+// A frame's check: database, position and size, then the record.
+uint32_t FrameCrc(const uint8_t* frame, size_t size)
+{
+    return Crc32(frame + kFrameHeaderSize, size - kFrameHeaderSize, Crc32(frame + 4, 12));
+}
+
+bool IsMagic(const uint8_t* p, const uint8_t (&magic)[4])
+{
+    return p[0] == magic[0] && p[1] == magic[1] && p[2] == magic[2] && p[3] == magic[3];
+}
+
+}  // namespace
 
 std::vector<uint8_t> Encode(const Content& content)
 {
@@ -130,21 +156,30 @@ std::vector<uint8_t> Encode(const Content& content)
     out.resize(out.size() + 2 * kDirectoryEntrySize);
     for (int t = 0; t < 2; ++t) {
         const std::vector<Record>& records = *tables[t];
+        const uint32_t database = t == 0 ? kAppointmentDatabase : kTaskDatabase;
         size_t entry = directory + t * kDirectoryEntrySize;
-        Set32(out, entry, t == 0 ? kAppointmentDatabase : kTaskDatabase);
+        Set32(out, entry, database);
         Set32(out, entry + 4, static_cast<uint32_t>(records.size()));
         size_t index = out.size();
         Set32(out, entry + 8, static_cast<uint32_t>(index));
         out.resize(out.size() + records.size() * kIndexEntrySize);
         for (size_t i = 0; i < records.size(); ++i) {
             size_t start = out.size();
+            out.insert(out.end(), kFrameMagic, kFrameMagic + 4);
+            Put32(out, database);
+            Put32(out, static_cast<uint32_t>(i));
+            Put32(out, 0);  // size, set below
+            Put32(out, 0);  // checksum, set below
             PutRecord(out, records[i]);
+            const size_t size = out.size() - start;
+            Set32(out, start + 12, static_cast<uint32_t>(size));
+            Set32(out, start + 16, FrameCrc(out.data() + start, size));
             Set32(out, index + i * kIndexEntrySize, static_cast<uint32_t>(start));
-            Set32(out, index + i * kIndexEntrySize + 4, static_cast<uint32_t>(out.size() - start));
+            Set32(out, index + i * kIndexEntrySize + 4, static_cast<uint32_t>(size));
         }
     }
     Set32(out, 8, static_cast<uint32_t>(out.size()));
-    Set32(out, 12, Crc32(out.data() + kHeaderSize, out.size() - kHeaderSize));
+    Set32(out, 12, HeaderCrc(out.data()));
     return out;
 }
 
@@ -152,38 +187,110 @@ bool StoreImage::Load(std::vector<uint8_t> bytes)
 {
     *this = StoreImage();
     const size_t size = bytes.size();
-    if (size < kHeaderSize + 2 * kDirectoryEntrySize || bytes[0] != kMagic[0] || bytes[1] != kMagic[1] ||
-        bytes[2] != kMagic[2] || bytes[3] != kMagic[3])
-        return false;
-    const uint8_t* b = bytes.data();
-    if (Get32(b + 4) != kVersion || Get32(b + 8) != size || Get32(b + 20) != 2)
-        return false;
-    if (Get32(b + 12) != Crc32(b + kHeaderSize, size - kHeaderSize))
-        return false;
-    Table tables[2];
-    for (int t = 0; t < 2; ++t) {
-        const uint8_t* entry = b + kHeaderSize + t * kDirectoryEntrySize;
-        if (Get32(entry) != static_cast<uint32_t>(t + 1))
-            return false;
-        uint32_t count = Get32(entry + 4);
-        uint32_t index = Get32(entry + 8);
-        if (index > size || count > (size - index) / kIndexEntrySize)
-            return false;
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t at = Get32(b + index + i * kIndexEntrySize);
-            uint32_t length = Get32(b + index + i * kIndexEntrySize + 4);
-            if (at > size || length > size - at || !RecordSound(b + at, b + at + length))
-                return false;
-        }
-        tables[t].count = count;
-        tables[t].indexOffset = index;
-    }
     bytes_ = std::move(bytes);
-    tables_[0] = tables[0];
-    tables_[1] = tables[1];
-    nextId_ = Get32(bytes_.data() + 16);
+    const uint8_t* b = bytes_.data();
+    const bool storeHeader = size >= kCheckedHeaderEnd && IsMagic(b, kMagic) && Get32(b + 20) == 2 &&
+                             Get32(b + kHeaderSize) == kAppointmentDatabase &&
+                             Get32(b + kHeaderSize + kDirectoryEntrySize) == kTaskDatabase;
+    if (storeHeader && Get32(b + 4) == kVersion && Get32(b + 12) == HeaderCrc(b)) {
+        mode_ = Mode::Indexed;
+        headerSound_ = true;
+        sizeDiffers_ = Get32(b + 8) != size;
+        for (int t = 0; t < 2; ++t) {
+            const uint8_t* entry = b + kHeaderSize + t * kDirectoryEntrySize;
+            tables_[t].count = Get32(entry + 4);
+            tables_[t].indexOffset = Get32(entry + 8);
+        }
+        nextId_ = Get32(b + 16);
+        loaded_ = true;
+        return true;
+    }
+    if (storeHeader && Get32(b + 4) == kOldVersion && Get32(b + 8) == size &&
+        Get32(b + 12) == Crc32(b + kHeaderSize, size - kHeaderSize)) {
+        // The old format's one check covers everything; its records are
+        // checked whole here.
+        for (int t = 0; t < 2; ++t) {
+            const uint8_t* entry = b + kHeaderSize + t * kDirectoryEntrySize;
+            const uint32_t count = Get32(entry + 4);
+            const uint32_t index = Get32(entry + 8);
+            if (index > size || count > (size - index) / kIndexEntrySize)
+                break;
+            bool sound = true;
+            for (uint32_t i = 0; i < count && sound; ++i) {
+                const uint32_t at = Get32(b + index + i * kIndexEntrySize);
+                const uint32_t length = Get32(b + index + i * kIndexEntrySize + 4);
+                sound = at <= size && length <= size - at && RecordSound(b + at, b + at + length);
+            }
+            if (!sound)
+                break;
+            tables_[t].count = count;
+            tables_[t].indexOffset = index;
+            if (t == 1) {
+                mode_ = Mode::Version1;
+                headerSound_ = true;
+                nextId_ = Get32(b + 16);
+                loaded_ = true;
+                return true;
+            }
+        }
+        tables_[0] = Table();
+        tables_[1] = Table();
+    }
+    // The header cannot be trusted: the records are where their frames are.
+    mode_ = Mode::Searched;
+    Search();
+    for (int t = 0; t < 2; ++t) {
+        tables_[t].count = static_cast<uint32_t>(searchFound_[t].size());
+        tables_[t].found = searchFound_[t];
+    }
+    if (tables_[0].count == 0 && tables_[1].count == 0 && !(size >= 4 && IsMagic(b, kMagic))) {
+        *this = StoreImage();
+        return false;
+    }
+    // Ids handed out later must not meet a kept record's id (ToContent).
+    nextId_ = 1;
     loaded_ = true;
     return true;
+}
+
+bool StoreImage::FrameSound(uint32_t offset, uint32_t database, uint32_t position) const
+{
+    const size_t size = bytes_.size();
+    if (offset > size || size - offset < kSmallestFrame || offset % 4)
+        return false;
+    const uint8_t* frame = bytes_.data() + offset;
+    const uint32_t frameSize = Get32(frame + 12);
+    return IsMagic(frame, kFrameMagic) && Get32(frame + 4) == database && Get32(frame + 8) == position &&
+           frameSize >= kSmallestFrame && frameSize <= size - offset && Get32(frame + 16) == FrameCrc(frame, frameSize) &&
+           RecordSound(frame + kFrameHeaderSize, frame + frameSize);
+}
+
+void StoreImage::Search() const
+{
+    if (searched_)
+        return;
+    searched_ = true;
+    const size_t size = bytes_.size();
+    const uint8_t* b = bytes_.data();
+    // No database can hold more records than frames fit into the file.
+    const uint32_t most = static_cast<uint32_t>(size / kSmallestFrame);
+    for (size_t at = 0; at + kSmallestFrame <= size;) {
+        const uint8_t* frame = b + at;
+        const uint32_t database = Get32(frame + 4);
+        const uint32_t position = Get32(frame + 8);
+        if (IsMagic(frame, kFrameMagic) && (database == kAppointmentDatabase || database == kTaskDatabase) &&
+            position < most && FrameSound(static_cast<uint32_t>(at), database, position)) {
+            std::vector<uint32_t>& found = searchFound_[database - 1];
+            if (found.size() <= position)
+                found.resize(position + 1, 0);
+            if (found[position] == 0)
+                found[position] = static_cast<uint32_t>(at);
+            at += Get32(frame + 12);
+            at = (at + 3) & ~static_cast<size_t>(3);
+        } else {
+            at += 4;
+        }
+    }
 }
 
 const StoreImage::Table* StoreImage::TableOf(uint32_t database) const
@@ -199,18 +306,90 @@ uint32_t StoreImage::RecordCount(uint32_t database) const
     return table ? table->count : 0;
 }
 
-bool StoreImage::RecordAt(uint32_t database, uint32_t index, RecordView* view) const
+StoreImage::RecordView StoreImage::ViewOf(const uint8_t* record, const uint8_t* end)
+{
+    RecordView view;
+    view.id = Get32(record);
+    view.propertyCount = Get32(record + 4);
+    view.properties = record + 8;
+    view.end = end;
+    return view;
+}
+
+RecordState StoreImage::Read(uint32_t database, uint32_t index, RecordView* view) const
 {
     const Table* table = TableOf(database);
     if (!table || index >= table->count)
+        return RecordState::None;
+    const uint8_t* b = bytes_.data();
+    const size_t size = bytes_.size();
+    uint32_t offset = 0;
+    switch (mode_) {
+        case Mode::Version1: {
+            const uint8_t* entry = b + table->indexOffset + static_cast<size_t>(index) * kIndexEntrySize;
+            *view = ViewOf(b + Get32(entry), b + Get32(entry) + Get32(entry + 4));
+            return RecordState::Sound;
+        }
+        case Mode::Searched:
+            offset = table->found[index];
+            if (!offset)
+                return RecordState::Damaged;
+            break;
+        case Mode::Indexed: {
+            const size_t entry = table->indexOffset + static_cast<size_t>(index) * kIndexEntrySize;
+            if (table->indexOffset <= size && index < (size - table->indexOffset) / kIndexEntrySize) {
+                offset = Get32(b + entry);
+                if (!FrameSound(offset, database, index) || Get32(b + offset + 12) != Get32(b + entry + 4))
+                    offset = 0;
+            }
+            if (!offset) {
+                // The index entry is damaged, or its frame: the frame may
+                // still lie where it was written.
+                Search();
+                const std::vector<uint32_t>& found = searchFound_[database - 1];
+                if (index >= found.size() || !found[index])
+                    return RecordState::Damaged;
+                offset = found[index];
+            }
+            break;
+        }
+    }
+    *view = ViewOf(b + offset + kFrameHeaderSize, b + offset + Get32(b + offset + 12));
+    return RecordState::Sound;
+}
+
+bool StoreImage::Salvage(uint32_t database, uint32_t index, RecordView* view) const
+{
+    const Table* table = TableOf(database);
+    if (!table || index >= table->count || mode_ != Mode::Indexed)
         return false;
-    const uint8_t* entry = bytes_.data() + table->indexOffset + index * kIndexEntrySize;
-    const uint8_t* record = bytes_.data() + Get32(entry);
-    view->id = Get32(record);
-    view->propertyCount = Get32(record + 4);
-    view->properties = record + 8;
-    view->end = record + Get32(entry + 4);
+    const uint8_t* b = bytes_.data();
+    const size_t size = bytes_.size();
+    const size_t entry = table->indexOffset + static_cast<size_t>(index) * kIndexEntrySize;
+    if (table->indexOffset > size || index >= (size - table->indexOffset) / kIndexEntrySize)
+        return false;
+    const uint32_t offset = Get32(b + entry);
+    const uint32_t length = Get32(b + entry + 4);
+    if (offset > size || length > size - offset || length < kSmallestFrame)
+        return false;
+    const uint8_t* record = b + offset + kFrameHeaderSize;
+    if (!RecordSound(record, b + offset + length))
+        return false;
+    *view = ViewOf(record, b + offset + length);
     return true;
+}
+
+uint32_t StoreImage::DamagedCount() const
+{
+    uint32_t damaged = 0;
+    for (uint32_t database = 1; database <= 2; ++database) {
+        for (uint32_t i = 0; i < RecordCount(database); ++i) {
+            RecordView view;
+            if (Read(database, i, &view) == RecordState::Damaged)
+                ++damaged;
+        }
+    }
+    return damaged;
 }
 
 bool StoreImage::RecordView::Find(uint32_t propertyId, const uint8_t** value, uint32_t* length) const
@@ -237,7 +416,8 @@ Content StoreImage::ToContent() const
     for (uint32_t database = 1; database <= 2; ++database) {
         for (uint32_t i = 0; i < RecordCount(database); ++i) {
             RecordView view;
-            RecordAt(database, i, &view);
+            if (!RecordAt(database, i, &view))
+                continue;
             Record record;
             record.id = view.id;
             const uint8_t* p = view.properties;
@@ -249,6 +429,8 @@ Content StoreImage::ToContent() const
                 record.properties.push_back(std::move(property));
                 p += 8 + ((static_cast<size_t>(size) + 3) & ~static_cast<size_t>(3));
             }
+            if (record.id != 0xFFFFFFFFu && record.id >= content.nextId)
+                content.nextId = record.id + 1;
             tables[database - 1]->push_back(std::move(record));
         }
     }

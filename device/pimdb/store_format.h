@@ -2,20 +2,30 @@
 // Plain C++ without system calls, so that the device library and host tools
 // read and write the same bytes.
 //
-// Layout (all integers little-endian):
+// Layout (all integers little-endian), format version 2:
 //   Header, 24 bytes
 //     0  "VPIM"
-//     4  uint32 format version (1)
+//     4  uint32 format version (2)
 //     8  uint32 size of the whole file
-//    12  uint32 CRC-32 (IEEE) of the bytes from 24 to the end
+//    12  uint32 CRC-32 (IEEE) of the header's other 20 bytes and the directory
 //    16  uint32 the id the next new record gets
 //    20  uint32 number of databases (2)
 //   Directory, 12 bytes per database: uint32 database number, uint32 record
 //     count, uint32 offset of its index
-//   Index, 8 bytes per record: uint32 offset of the record, uint32 its size
-//   Record: uint32 record id, uint32 property count, then per property uint32
-//     property id, uint32 value length and the value's bytes, padded with
-//     zeros to a multiple of 4.
+//   Index, 8 bytes per record: uint32 offset of the record's frame, uint32 the
+//     frame's size
+//   Record frame: "VREC", uint32 database number, uint32 position in its
+//     database, uint32 the frame's size, uint32 CRC-32 of the frame's bytes 4
+//     to 15 and 20 to its end; then the record: uint32 record id, uint32
+//     property count, then per property uint32 property id, uint32 value
+//     length and the value's bytes, padded with zeros to a multiple of 4.
+// Each record carries its own check, so opening a store checks the header
+// alone, and a damaged record costs that record only. Frames name their
+// database and position, so that when the header, the directory or an index
+// entry is damaged the sound records are still found by a search of the file.
+//
+// Version 1 (read, never written) had the same header with a CRC of the
+// bytes from 24 to the end, and index entries pointing at bare records.
 // Property values: 16-bit and 32-bit integers, FILETIME (8 bytes), texts as
 // UTF-16 code units without a terminator, byte blocks as they are. The
 // recurrence pattern is a byte block in the pattern layout below.
@@ -44,6 +54,7 @@ constexpr uint32_t kTaskDatabase = 2;
 constexpr size_t kHeaderSize = 24;
 constexpr size_t kDirectoryEntrySize = 12;
 constexpr size_t kIndexEntrySize = 8;
+constexpr size_t kFrameHeaderSize = 20;
 
 struct Property {
     uint32_t id = 0;
@@ -64,14 +75,21 @@ struct Content {
 
 std::vector<uint8_t> Encode(const Content& content);
 
-// A store image checked once: header, checksum, directory, index and every
-// record's property list. Afterwards a record is found through the index in
-// constant time.
+enum class RecordState { Sound, Damaged, None };
+
+// A store image. Loading checks the header (constant work, whatever the
+// store's size); each record is checked when it is read. When the header is
+// damaged the records are found by searching the file for their frames.
 class StoreImage {
 public:
-    // False (and an empty image) when the bytes are not a sound store.
+    // False (and an empty image) when nothing of a store can be made out.
     bool Load(std::vector<uint8_t> bytes);
     bool Loaded() const { return loaded_; }
+    // The header and directory were sound (false: records found by a search).
+    bool HeaderSound() const { return headerSound_; }
+    // The file is shorter or longer than its header says.
+    bool SizeDiffers() const { return sizeDiffers_; }
+    // Record positions of the database, damaged ones included.
     uint32_t RecordCount(uint32_t database) const;
     uint32_t NextId() const { return nextId_; }
 
@@ -83,21 +101,44 @@ public:
         // The value of a property, or false when the record has none.
         bool Find(uint32_t propertyId, const uint8_t** value, uint32_t* length) const;
     };
-    // The index-th record of the database (0 first); false past the end.
-    bool RecordAt(uint32_t database, uint32_t index, RecordView* view) const;
-    // Every record copied out, for writing a changed store.
+    // The index-th record of the database (0 first): Sound with its view,
+    // Damaged, or None past the end.
+    RecordState Read(uint32_t database, uint32_t index, RecordView* view) const;
+    // True only for a sound record.
+    bool RecordAt(uint32_t database, uint32_t index, RecordView* view) const
+    {
+        return Read(database, index, view) == RecordState::Sound;
+    }
+    // What can still be made out of a damaged record (its frame unchecked):
+    // false when not even its property list holds together.
+    bool Salvage(uint32_t database, uint32_t index, RecordView* view) const;
+    uint32_t DamagedCount() const;
+    // Every sound record copied out, for writing a changed store; the next id
+    // lies past every kept record's id.
     Content ToContent() const;
 
 private:
+    enum class Mode { Indexed, Searched, Version1 };
     std::vector<uint8_t> bytes_;
     struct Table {
         uint32_t count = 0;
         uint32_t indexOffset = 0;
+        std::vector<uint32_t> found;  // frame offsets found by the search, 0 none
     };
     Table tables_[2];
     uint32_t nextId_ = 1;
     bool loaded_ = false;
+    bool headerSound_ = false;
+    bool sizeDiffers_ = false;
+    Mode mode_ = Mode::Indexed;
+    // Frames found by a search of the file, made on the first damaged index
+    // entry (or at load for a damaged header).
+    mutable bool searched_ = false;
+    mutable std::vector<uint32_t> searchFound_[2];
     const Table* TableOf(uint32_t database) const;
+    bool FrameSound(uint32_t offset, uint32_t database, uint32_t position) const;
+    void Search() const;
+    static RecordView ViewOf(const uint8_t* record, const uint8_t* end);
 };
 
 // Property values.
@@ -161,6 +202,7 @@ int DaysFromCivil(int year, int month, int day);  // days since 1970-01-01
 Date CivilFromDays(int days);
 int Weekday(const Date& date);  // 0 Sunday ... 6 Saturday
 
-uint32_t Crc32(const uint8_t* bytes, size_t length);
+// previous: the CRC of the bytes before these, to continue it.
+uint32_t Crc32(const uint8_t* bytes, size_t length, uint32_t previous = 0);
 
 }  // namespace pimstore

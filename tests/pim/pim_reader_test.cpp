@@ -231,11 +231,21 @@ TEST(PimTime, LocalFromUtcWithAndWithoutDaylightSaving)
         {"after spring change", Berlin(), Instant(2026, 3, 29, 1, 30), Instant(2026, 3, 29, 3, 30)},
         {"before autumn change", Berlin(), Instant(2026, 10, 25, 0, 30), Instant(2026, 10, 25, 2, 30)},
         {"after autumn change", Berlin(), Instant(2026, 10, 25, 2, 30), Instant(2026, 10, 25, 3, 30)},
+        // The hour after the clocks go back, and its edges.
+        {"last daylight minute", Berlin(), Instant(2026, 10, 25, 0, 59), Instant(2026, 10, 25, 2, 59)},
+        {"first standard minute", Berlin(), Instant(2026, 10, 25, 1, 0), Instant(2026, 10, 25, 2, 0)},
+        {"repeated hour", Berlin(), Instant(2026, 10, 25, 1, 30), Instant(2026, 10, 25, 2, 30)},
+        {"repeated hour, 2031", Berlin(), Instant(2031, 10, 26, 1, 30), Instant(2031, 10, 26, 2, 30)},
+        {"last standard minute of spring", Berlin(), Instant(2026, 3, 29, 0, 59), Instant(2026, 3, 29, 1, 59)},
+        {"first daylight minute", Berlin(), Instant(2026, 3, 29, 1, 0), Instant(2026, 3, 29, 3, 0)},
         {"December", Berlin(), Instant(2026, 12, 31, 23, 30), Instant(2027, 1, 1, 0, 30)},
         {"southern summer", Sydney(), Instant(2026, 1, 15), Instant(2026, 1, 15, 11)},
         {"southern winter", Sydney(), Instant(2026, 7, 1), Instant(2026, 7, 1, 10)},
         {"southern spring", Sydney(), Instant(2026, 10, 4, 16), Instant(2026, 10, 5, 3)},
         {"southern December", Sydney(), Instant(2026, 12, 20, 12), Instant(2026, 12, 20, 23)},
+        // Sydney's clocks go back on the first Sunday of April at 03:00 (16:00 UTC).
+        {"southern repeated hour", Sydney(), Instant(2026, 4, 4, 16, 30), Instant(2026, 4, 5, 2, 30)},
+        {"southern last daylight minute", Sydney(), Instant(2026, 4, 4, 15, 59), Instant(2026, 4, 5, 2, 59)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalFromUtc(c.utc, c.zone), c.local) << c.what;
@@ -608,6 +618,11 @@ TEST_F(PimReader, UndecodablePatternYieldsNothingAfterItsMessage)
     content.nextId = 5;
     ASSERT_TRUE(WriteFileBytes(path_, pimstore::Encode(content)));
     EXPECT_EQ(SeenOn(Local(2026, 12, 22)), (std::vector<Seen>{{L"Plain", 540}}));
+    EXPECT_EQ(patternErrors, 2);
+    // Each record is told about once while the home screen runs: reading the
+    // day again, or another day, shows no further message.
+    EXPECT_EQ(SeenOn(Local(2026, 12, 22)), (std::vector<Seen>{{L"Plain", 540}}));
+    SeenOn(Local(2026, 12, 23));
     EXPECT_EQ(patternErrors, 2);
 }
 

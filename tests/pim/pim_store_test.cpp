@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "pim_test_store.h"
 #include "pimdb.h"
 #include "pimstore.h"
+#include "store_damage.h"
 #include "store_format.h"
 
 namespace {
@@ -139,10 +142,10 @@ TEST(PimStoreFormat, EncodedContentLoadsBackRecordForRecord)
     EXPECT_EQ(pimstore::Encode(back), pimstore::Encode(content));
 }
 
-// A record is found through the index, not by walking the records before it:
-// an index that lists the records in the reverse of their order in the file
-// is followed as it stands.
-TEST(PimStoreFormat, RecordsAreFoundThroughTheIndex)
+// A record is found through the index, and its frame names its database and
+// position: index entries swapped by damage are not followed to the wrong
+// record; the frames are found where they lie and read in their own order.
+TEST(PimStoreFormat, RecordsAreFoundThroughTheIndexAndTheirFrames)
 {
     pimstore::Content content;
     for (uint32_t i = 0; i < 3; ++i) {
@@ -159,54 +162,68 @@ TEST(PimStoreFormat, RecordsAreFoundThroughTheIndex)
     memcpy(last, bytes.data() + index + 16, 8);
     memcpy(bytes.data() + index, last, 8);
     memcpy(bytes.data() + index + 16, first, 8);
-    uint32_t crc = pimstore::Crc32(bytes.data() + pimstore::kHeaderSize, bytes.size() - pimstore::kHeaderSize);
-    memcpy(bytes.data() + 12, &crc, 4);
 
     pimstore::StoreImage image;
     ASSERT_TRUE(image.Load(bytes));
-    const uint32_t expected[3] = {102, 101, 100};
+    EXPECT_TRUE(image.HeaderSound());
     for (uint32_t i = 0; i < 3; ++i) {
         pimstore::StoreImage::RecordView view;
         ASSERT_TRUE(image.RecordAt(pimstore::kTaskDatabase, i, &view));
-        EXPECT_EQ(view.id, expected[i]);
+        EXPECT_EQ(view.id, 100 + i);
     }
     pimstore::StoreImage::RecordView view;
-    EXPECT_FALSE(image.RecordAt(pimstore::kTaskDatabase, 3, &view));
-    EXPECT_FALSE(image.RecordAt(3, 0, &view));
+    EXPECT_EQ(image.Read(pimstore::kTaskDatabase, 3, &view), pimstore::RecordState::None);
+    EXPECT_EQ(image.Read(3, 0, &view), pimstore::RecordState::None);
 }
 
-TEST(PimStoreFormat, DamagedImagesDoNotLoad)
+// Damage costs what it touches: a file with nothing of a store in it does not
+// load; otherwise the one record whose bytes were touched is damaged.
+TEST(PimStoreFormat, DamagedImagesKeepTheirSoundRecords)
 {
     pimstore::Content content;
-    pimstore::Record r;
-    r.id = 1;
-    r.properties.push_back(pimstore::TextProperty(PIM_PROP_SUBJECT, u"Something to do"));
-    content.tasks.push_back(r);
+    for (uint32_t id : {1u, 2u}) {
+        pimstore::Record r;
+        r.id = id;
+        r.properties.push_back(pimstore::TextProperty(PIM_PROP_SUBJECT, u"Something to do"));
+        content.tasks.push_back(r);
+    }
     const std::vector<uint8_t> good = pimstore::Encode(content);
     ASSERT_TRUE(pimstore::StoreImage().Load(good));
 
     struct Damage {
         const char* what;
         std::vector<uint8_t> bytes;
+        bool loads;
+        bool headerSound;
+        pimstore::RecordState first, second;
     };
+    using S = pimstore::RecordState;
     std::vector<Damage> damages;
-    damages.push_back({"empty", {}});
-    damages.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 24)});
-    damages.push_back({"cut short", std::vector<uint8_t>(good.begin(), good.end() - 4)});
+    damages.push_back({"empty", {}, false, false, S::None, S::None});
+    damages.push_back({"text file", std::vector<uint8_t>(300, 'a'), false, false, S::None, S::None});
+    damages.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 24), true, false, S::None,
+                       S::None});
+    damages.push_back({"cut short", std::vector<uint8_t>(good.begin(), good.end() - 4), true, true, S::Sound,
+                       S::Damaged});
     std::vector<uint8_t> flipped = good;
     flipped[flipped.size() - 3] ^= 0x40;
-    damages.push_back({"a byte changed", flipped});
+    damages.push_back({"a byte of the last record changed", flipped, true, true, S::Sound, S::Damaged});
     std::vector<uint8_t> magic = good;
     magic[0] = 'X';
-    damages.push_back({"wrong magic", magic});
+    damages.push_back({"wrong magic", magic, true, false, S::Sound, S::Sound});
+    std::vector<uint8_t> count = good;
+    count[pimstore::kHeaderSize + pimstore::kDirectoryEntrySize + 4] = 7;
+    damages.push_back({"record count changed", count, true, false, S::Sound, S::Sound});
     std::vector<uint8_t> longer = good;
     longer.push_back(0);
-    damages.push_back({"a byte too many", longer});
-    damages.push_back({"text file", std::vector<uint8_t>(300, 'a')});
+    damages.push_back({"a byte too many", longer, true, true, S::Sound, S::Sound});
     for (const Damage& d : damages) {
         pimstore::StoreImage image;
-        EXPECT_FALSE(image.Load(d.bytes)) << d.what;
-        EXPECT_EQ(image.RecordCount(pimstore::kTaskDatabase), 0u) << d.what;
+        EXPECT_EQ(image.Load(d.bytes), d.loads) << d.what;
+        EXPECT_EQ(image.HeaderSound(), d.headerSound) << d.what;
+        pimstore::StoreImage::RecordView view;
+        EXPECT_EQ(image.Read(pimstore::kTaskDatabase, 0, &view), d.first) << d.what;
+        EXPECT_EQ(image.Read(pimstore::kTaskDatabase, 1, &view), d.second) << d.what;
     }
 }
 
@@ -545,6 +562,84 @@ TEST_F(PimLibrary, DamagedStoreReadsEmptyAndIsNotWrittenOver)
     EXPECT_EQ(pimstore_Check(), 1u);
     EXPECT_TRUE(TaskSubjects().empty());
     EXPECT_NE(AddTask(L"New", 0, 0), 0u);
+}
+
+// The library passes over a damaged record: the walk goes on with the next
+// sound one, and only the damaged one is missing.
+TEST_F(PimLibrary, DamagedRecordIsPassedOver)
+{
+    for (const wchar_t* subject : {L"First", L"Second", L"Third"})
+        ASSERT_NE(AddTask(subject, 0, 0), 0u);
+    std::vector<uint8_t> bytes = ReadFileBytes(path_);
+    for (int damaged : {0, 1, 2}) {
+        SCOPED_TRACE(damaged);
+        std::vector<uint8_t> copy = bytes;
+        const std::u16string name = damaged == 0 ? u"First" : damaged == 1 ? u"Second" : u"Third";
+        const std::string pattern(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+        const auto at = std::search(copy.begin(), copy.end(), pattern.begin(), pattern.end());
+        ASSERT_NE(at, copy.end());
+        at[0] ^= 0x01;
+        ASSERT_TRUE(WriteFileBytes(path_, copy));
+        std::vector<std::wstring> expected = {L"First", L"Second", L"Third"};
+        expected.erase(expected.begin() + damaged);
+        EXPECT_EQ(TaskSubjects(), expected);
+        EXPECT_EQ(pimstore_Check(), 2u);
+        EXPECT_EQ(AddTask(L"New", 0, 0), 0u) << "nothing is added over a damaged record";
+        EXPECT_EQ(ReadFileBytes(path_), copy);
+    }
+}
+
+// Seeded damage of a store of a few dozen records: the library's walk
+// returns, in their order, every record whose bytes were not touched, and no
+// record that was not written.
+TEST_F(PimLibrary, DamagedStoresHideOnlyTheirDamagedRecords)
+{
+    const std::vector<uint8_t> sound = pimstore::Encode(storedamage::SampleContent());
+    const storedamage::Layout layout = storedamage::LayoutOf(sound);
+    int failures = 0;
+    for (uint32_t seed = 1; seed <= 200 && failures < 5; ++seed) {
+        const storedamage::Damaged d = storedamage::Damage(sound, layout, seed);
+        ASSERT_TRUE(WriteFileBytes(path_, d.bytes));
+        std::string problems;
+        for (DWORD database : {PIM_DB_APPOINTMENTS, PIM_DB_TASKS}) {
+            HANDLE db = pim_OpenDatabase(0, database, 0);
+            if (!db) {
+                problems += "the database does not open; ";
+                continue;
+            }
+            std::vector<uint32_t> read;
+            const uint16_t count = RecordCount(db);
+            BYTE r1[8], r2[8];
+            pim_SeekDatabase(db, 0, 0, r1, r2);
+            for (uint16_t i = 0; i < count; ++i) {
+                ReadRecord r = Read(db, kTaskIds);
+                if (!r.id)
+                    break;
+                read.push_back(r.id);
+            }
+            pim_CloseDatabase(db);
+            // Ids are written in order, 1 first: what is read keeps that order.
+            size_t next = 0;
+            for (const storedamage::Layout::Frame& f : layout.frames) {
+                if (f.database != database)
+                    continue;
+                const pimstore::Record& written = database == PIM_DB_APPOINTMENTS
+                                                      ? storedamage::SampleContent().appointments[f.position]
+                                                      : storedamage::SampleContent().tasks[f.position];
+                const bool untouched = !d.Touches(f.begin, f.end);
+                if (next < read.size() && read[next] == written.id)
+                    ++next;
+                else if (untouched)
+                    problems += "record " + std::to_string(written.id) + " is untouched but not read; ";
+            }
+            if (next != read.size())
+                problems += "records read that were not written in that order; ";
+        }
+        if (!problems.empty()) {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << ": " << d.what << "\n  " << problems;
+        }
+    }
 }
 
 TEST_F(PimLibrary, FailedWriteLeavesThePreviousContent)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "pimstore.h"
 #include "resource.h"
 #include "shell_fixture.h"
+#include "store_format.h"
 #include "startup.h"
 #include "state.h"
 
@@ -48,6 +50,21 @@ SYSTEMTIME Today()
     SYSTEMTIME now;
     GetLocalTime(&now);
     return now;
+}
+
+// A fixed day (its weekday set) at a time of day.
+SYSTEMTIME FixedDay(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    SYSTEMTIME t = {};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    FILETIME instant;
+    EXPECT_TRUE(SystemTimeToFileTime(&t, &instant));
+    EXPECT_TRUE(FileTimeToSystemTime(&instant, &t));
+    return t;
 }
 
 SYSTEMTIME OnDay(const SYSTEMTIME& day, int hour, int minute)
@@ -153,7 +170,7 @@ TEST(SummaryHours, StartAndEndHoursWithTheirSuffixes)
 
 TEST_F(Summary, AllDayFirstThenByStartAndEqualStartsInStoreOrder)
 {
-    const SYSTEMTIME today = Today();
+    const SYSTEMTIME today = FixedDay(2031, 3, 12);
     AddTimed(L"Ten B", today, 10, 0, 30);
     AddAllDay(L"Holiday", today);
     AddTimed(L"Nine", today, 9, 0, 30);
@@ -162,27 +179,27 @@ TEST_F(Summary, AllDayFirstThenByStartAndEqualStartsInStoreOrder)
     AddTimed(L"Half past midnight", today, 0, 30, 15);
     AddTimed(L"Ten D", today, 10, 0, 15);
     AddTimed(L"Evening", today, 21, 15, 60);
-    BuildAppointmentSummary();
+    BuildAppointmentSummaryAt(today);
     EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Holiday", L"Birthday", L"Half past midnight", L"Nine",
                                                              L"Ten B", L"Ten C", L"Ten D", L"Evening"}));
     EXPECT_EQ(dateStamp, today.wMonth * 12 + today.wDay);
 
     // Rebuilt wholesale: an emptied store leaves no line.
     ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
-    BuildAppointmentSummary();
+    BuildAppointmentSummaryAt(today);
     EXPECT_EQ(appointmentTotal, 0);
 }
 
 TEST_F(Summary, TwelveAppointmentsKeepTheTenEarliest)
 {
-    const SYSTEMTIME today = Today();
+    const SYSTEMTIME today = FixedDay(2031, 3, 12);
     // Store order unlike start order; two all-day events among them.
     const int hours[] = {17, 8, 22, 6, 13, 19, 7, 11, 15, 20};
     for (int hour : hours)
         AddTimed((L"At " + std::to_wstring(hour)).c_str(), today, hour, 0, 60);
     AddAllDay(L"Trip", today);
     AddAllDay(L"Fair", today);
-    BuildAppointmentSummary();
+    BuildAppointmentSummaryAt(today);
     EXPECT_EQ(appointmentTotal, 10);
     EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Trip", L"Fair", L"At 6", L"At 7", L"At 8", L"At 11",
                                                              L"At 13", L"At 15", L"At 17", L"At 19"}));
@@ -203,7 +220,7 @@ TEST_F(Summary, LineTextsIconsAndHours)
         {false, 9, 0, 60, L"Subject", L"Room 5", L" 9:00a-10:00a [Room 5]\n     Subject", 0, 9},
         {false, 0, 30, 45, L"Night", nullptr, L" 0:30a-1:15a \n     Night", 0, 0},
         {false, 12, 0, 90, L"Lunch", nullptr, L" 12:00p-1:30p \n     Lunch", 1, 12},
-        {false, 23, 0, 120, L"Late", nullptr, L" 11:00p-13:00p \n     Late", 1, 23},
+        {false, 23, 0, 120, L"Late", nullptr, L" 11:00p-1:00a \n     Late", 1, 23},
         {false, 11, 45, 30, L"Noon", nullptr, L" 11:45a-12:15p \n     Noon", 0, 11},
         {false, 13, 5, 55, L"Call", L"ABCDEFGHIJKLMNOPQRST", L" 1:05p-2:00p [ABCDEFGHIJKLMNOP]\n     Call", 1, 13},
         {false, 8, 0, 30, nullptr, nullptr, L" 8:00a-8:30a \n     ", 0, 8},
@@ -211,18 +228,72 @@ TEST_F(Summary, LineTextsIconsAndHours)
         {true, 0, 0, 0, L"Holiday", nullptr, L" Holiday", 6, -1},
     };
     for (const Case& c : cases) {
-        const SYSTEMTIME today = Today();
+        const SYSTEMTIME today = FixedDay(2031, 3, 12);
         ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
         if (c.allDay)
             AddAllDay(c.subject, today, c.location);
         else
             AddTimed(c.subject, today, c.hour, c.minute, c.duration, c.location);
-        BuildAppointmentSummary();
+        BuildAppointmentSummaryAt(today);
         ASSERT_EQ(appointmentTotal, 1) << c.text;
         EXPECT_EQ(std::wstring(appointmentSummaries[0].text), c.text);
         EXPECT_EQ(appointmentSummaries[0].icon, c.icon) << c.text;
         EXPECT_EQ(appointmentSummaries[0].hour, c.lineHour) << c.text;
     }
+}
+
+// An end after midnight (or, with a negative length, before the start) is
+// written as the clock will read it then.
+TEST(SummaryLine, EndIsTheTimeTheClockWillShow)
+{
+    struct Case {
+        int hour, minute, duration;
+        const wchar_t* text;
+    } cases[] = {
+        {20, 15, 600, L" 8:15p-6:15a \n     X"},
+        {23, 0, 120, L" 11:00p-1:00a \n     X"},
+        {23, 30, 30, L" 11:30p-0:00a \n     X"},
+        {22, 0, 1440 + 90, L" 10:00p-11:30p \n     X"},
+        {12, 0, 90, L" 12:00p-1:30p \n     X"},
+        {9, 0, -30, L" 9:00a-8:30a \n     X"},
+        {0, 10, -20, L" 0:10a-11:50p \n     X"},
+    };
+    for (const Case& c : cases) {
+        DayInstance entry = {};
+        entry.startMinutes = static_cast<int16_t>(c.hour * 60 + c.minute);
+        entry.hour = static_cast<int16_t>(c.hour);
+        entry.minute = static_cast<int16_t>(c.minute);
+        entry.duration = static_cast<int16_t>(c.duration);
+        wcscpy(entry.subject, L"X");
+        AppointmentSummary line = {};
+        SummaryLineOf(entry, line);
+        EXPECT_EQ(std::wstring(line.text), c.text);
+    }
+}
+
+// The widget does not show lines of an hour already past: those are left out
+// before the summary keeps its ten lines (and before the day's table keeps its
+// twenty), so what is still to come is shown.
+TEST_F(Summary, PastHoursAreLeftOutBeforeTheCut)
+{
+    const SYSTEMTIME day = FixedDay(2031, 3, 12);
+    const SYSTEMTIME now = FixedDay(2031, 3, 12, 15, 30);
+    for (int past : {10, 22}) {
+        SCOPED_TRACE(std::to_string(past) + " appointments earlier in the day");
+        ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
+        for (int i = 0; i < past; ++i)
+            AddTimed((L"Past " + std::to_wstring(i)).c_str(), day, i / 2 + 3, (i % 2) * 30, 20);
+        AddTimed(L"Still to come", day, 16, 0, 60);
+        AddTimed(L"This hour", day, 15, 0, 60);
+        AddAllDay(L"Holiday", day);
+        BuildAppointmentSummaryAt(now);
+        EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Holiday", L"This hour", L"Still to come"}));
+        EXPECT_EQ(appointmentTotal, 3);
+    }
+    // From midnight on, the day's first ten are kept.
+    BuildAppointmentSummaryAt(day);
+    EXPECT_EQ(appointmentTotal, 10);
+    EXPECT_EQ(SummarySubjects()[1], L"Past 0");
 }
 
 // --- When the home screen reads the lists again ------------------------------
@@ -315,6 +386,86 @@ TEST_F(SummaryWidgets, PressOnAWidgetReadsItsListAgainAndRepaintsIt)
     EXPECT_EQ(std::wstring(taskSummaries[0].text), L" Buy milk");
 }
 
+namespace {
+
+BOOL CALLBACK FindBlobErrorText(HWND child, LPARAM found)
+{
+    wchar_t text[32] = {};
+    GetWindowTextW(child, text, ARRAYSIZE(text));
+    if (std::wstring(text) == L"BLOB ERROR")
+        *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+bool SaysBlobError(HWND box)
+{
+    bool found = false;
+    EnumChildWindows(box, FindBlobErrorText, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+}  // namespace
+
+// A repeating appointment whose pattern cannot be read is told about once per
+// record while the home screen runs, however often the widget is pressed.
+TEST_F(SummaryWidgets, UnreadableRepetitionIsToldOncePerRecord)
+{
+    const SYSTEMTIME today = Today();
+    pimstore::Content content;
+    for (uint32_t id : {1u, 2u}) {
+        pimstore::Record r;
+        r.id = id;
+        r.properties.push_back(pimstore::TextProperty(PIM_PROP_SUBJECT, u"Without its pattern"));
+        const FILETIME start = UtcOf(OnDay(today, 23, 30));
+        r.properties.push_back(pimstore::FileTimeProperty(PIM_PROP_START, FromFileTime(start)));
+        r.properties.push_back(pimstore::Int16Property(PIM_PROP_RECURRING, 1));
+        r.properties.push_back(pimstore::Int32Property(PIM_PROP_DURATION, 20));
+        content.appointments.push_back(r);
+    }
+    content.nextId = 3;
+    const std::vector<uint8_t> bytes = pimstore::Encode(content);
+    HANDLE file = CreateFileW(Path(L"pimstore.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+    CloseHandle(file);
+
+    // A second thread answers every box the test's thread shows and counts them.
+    const DWORD thread = GetCurrentThreadId();
+    std::atomic<bool> finished{false};
+    std::atomic<int> boxes{0};
+    std::atomic<int> blobErrors{0};
+    std::thread answerer([&] {
+        while (!finished) {
+            HWND box = nullptr;
+            if (!pickertest::WaitFor([&] { return finished || (box = pickertest::FindDialog(thread, L"Velk Menu")); }))
+                continue;
+            if (!box)
+                break;
+            ++boxes;
+            if (SaysBlobError(box))
+                ++blobErrors;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            pickertest::WaitFor([&] { return !IsWindow(box); });
+        }
+    });
+    const RECT widget = itemTable[0].rect;
+    int afterFirst = -1;
+    for (int press = 0; press < 3; ++press) {
+        SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, PointIn(widget));
+        SendMessageW(mainWindow, WM_LBUTTONUP, 0, PointIn(widget));
+        UpdateWindow(mainWindow);
+        if (press == 0)
+            afterFirst = boxes;
+    }
+    finished = true;
+    answerer.join();
+    EXPECT_EQ(afterFirst, 2) << "one message for each of the two records";
+    EXPECT_EQ(boxes, 2) << "no more messages on later presses";
+    EXPECT_EQ(blobErrors, 2);
+    EXPECT_EQ(appointmentTotal, 0);
+}
+
 TEST_F(SummaryWidgets, PowerEventReadsTheListsAgainOnlyOnANewDay)
 {
     const SYSTEMTIME today = Today();
@@ -322,7 +473,8 @@ TEST_F(SummaryWidgets, PowerEventReadsTheListsAgainOnlyOnANewDay)
                                 nullptr, shellInstance, nullptr);
     ASSERT_NE(pimWindow, nullptr);
     pimMode = true;
-    AddTimed(L"Standup", today, 9, 15, 15);
+    // Late in the day, so that whenever the test runs it is still to come.
+    AddTimed(L"Standup", today, 23, 15, 15);
     AddTask(L"Water plants");
 
     // Same day: nothing is read again, and the open day view is put away.
@@ -341,7 +493,7 @@ TEST_F(SummaryWidgets, PowerEventReadsTheListsAgainOnlyOnANewDay)
     ValidateRect(mainWindow, nullptr);
     SendMessageW(mainWindow, WM_POWERBROADCAST, 0, 0);
     EXPECT_TRUE(GetUpdateRect(mainWindow, nullptr, FALSE)) << "the widgets are drawn again";
-    EXPECT_EQ(SummaryTexts(), (std::vector<std::wstring>{L" 9:15a-9:30a \n     Standup"}));
+    EXPECT_EQ(SummaryTexts(), (std::vector<std::wstring>{L" 11:15p-11:30p \n     Standup"}));
     ASSERT_EQ(taskTotal, 1);
     EXPECT_EQ(std::wstring(taskSummaries[0].text), L" Water plants");
     EXPECT_EQ(dateStamp, today.wMonth * 12 + today.wDay);

@@ -393,7 +393,7 @@ TEST_F(PimWindowTest, DayLinesOfTimedAndAllDayEntriesThenTheToDos)
         {L"     Night", 5, static_cast<LPARAM>(night)},
         {L" 12:00p-1:30p [Cafe]", 1, static_cast<LPARAM>(lunch)},
         {L"     Lunch", 5, static_cast<LPARAM>(lunch)},
-        {L" 11:00p-13:00p ", 1, static_cast<LPARAM>(late)},
+        {L" 11:00p-1:00a ", 1, static_cast<LPARAM>(late)},
         {L"     Late", 5, static_cast<LPARAM>(late)},
         {L"   ", 5, 0},
         {L" Buy milk", 2, static_cast<LPARAM>(milk)},

@@ -77,12 +77,15 @@ int64_t ReaderLocalFromUtc(int64_t utc, const ZoneRule& zone)
     if (standard == 0)
         return local;
     const int64_t daylight = TransitionInstant(zone.daylight, year);
-    int bias;
-    if (daylight < standard)
-        bias = local < daylight || local >= standard ? zone.standardBias : zone.daylightBias;
-    else
-        bias = local < standard || local >= daylight ? zone.daylightBias : zone.standardBias;
-    return local - bias * kUnitsPerMinute;
+    // Like with like: the change into daylight time is given on the standard
+    // clock, the change back on the daylight clock.
+    const int64_t onStandardClock = local - zone.standardBias * kUnitsPerMinute;
+    const int64_t onDaylightClock = local - zone.daylightBias * kUnitsPerMinute;
+    const bool afterDaylightBegins = onStandardClock >= daylight;
+    const bool beforeDaylightEnds = onDaylightClock < standard;
+    const bool inDaylight = daylight < standard ? afterDaylightBegins && beforeDaylightEnds
+                                                : afterDaylightBegins || beforeDaylightEnds;
+    return inDaylight ? onDaylightClock : onStandardClock;
 }
 
 struct ClockChange {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device_time.h"
+#include "records.h"
 #include "recurrence.h"
 #include "text.h"
 
@@ -124,17 +125,48 @@ std::string TaskText(const Task& t)
            (t.subject ? Quoted(*t.subject) : "(no subject)") + "\n";
 }
 
+std::string DamagedRecordText(const pimstore::StoreImage& image, uint32_t database, uint32_t index)
+{
+    const bool appointments = database == pimstore::kAppointmentDatabase;
+    std::string text = std::string(appointments ? "appointment" : "to-do item") + " " + std::to_string(index + 1) +
+                       " is damaged";
+    pimstore::StoreImage::RecordView view;
+    if (image.Salvage(database, index, &view)) {
+        std::string seen = "id " + std::to_string(view.id);
+        const uint8_t* value = nullptr;
+        uint32_t length = 0;
+        if (view.Find(kPropSubject, &value, &length) && length % 2 == 0 && length <= 400) {
+            std::u16string subject;
+            for (uint32_t i = 0; i < length; i += 2)
+                subject.push_back(static_cast<char16_t>(value[i] | (value[i + 1] << 8)));
+            seen += ", " + Quoted(subject);
+        }
+        text += " (" + seen + " as far as it can be read)";
+    }
+    return text;
+}
+
 std::string StoreText(const pimstore::StoreImage& image)
 {
     std::string text;
+    if (!image.HeaderSound())
+        text += "The store's header is damaged: its records were found by a search of the file.\n";
+    else if (image.SizeDiffers())
+        text += "The store file is not of the size it was written with (cut short or grown).\n";
     const uint32_t appointments = image.RecordCount(pimstore::kAppointmentDatabase);
     const uint32_t tasks = image.RecordCount(pimstore::kTaskDatabase);
+    uint32_t damaged = 0;
     if (appointments)
         text += "Appointments (times in " + DeviceZoneName() + "):\n";
     for (uint32_t i = 0; i < appointments; ++i) {
         pimstore::StoreImage::RecordView view;
+        if (image.Read(pimstore::kAppointmentDatabase, i, &view) != pimstore::RecordState::Sound) {
+            text += "  " + DamagedRecordText(image, pimstore::kAppointmentDatabase, i) +
+                    ": the home screen leaves it out\n";
+            ++damaged;
+            continue;
+        }
         Appointment a;
-        image.RecordAt(pimstore::kAppointmentDatabase, i, &view);
         const bool sound = ReadAppointment(view, &a);
         text += "  " + AppointmentText(a);
         if (!sound)
@@ -144,15 +176,22 @@ std::string StoreText(const pimstore::StoreImage& image)
         text += "To-do items:\n";
     for (uint32_t i = 0; i < tasks; ++i) {
         pimstore::StoreImage::RecordView view;
+        if (image.Read(pimstore::kTaskDatabase, i, &view) != pimstore::RecordState::Sound) {
+            text += "  " + DamagedRecordText(image, pimstore::kTaskDatabase, i) + ": the home screen leaves it out\n";
+            ++damaged;
+            continue;
+        }
         Task t;
-        image.RecordAt(pimstore::kTaskDatabase, i, &view);
         const bool sound = ReadTask(view, &t);
         text += "  " + TaskText(t);
         if (!sound)
             text += "      (the record lacks properties the home screen reads, or holds malformed ones)\n";
     }
     text += std::to_string(appointments) + (appointments == 1 ? " appointment, " : " appointments, ") +
-            std::to_string(tasks) + (tasks == 1 ? " to-do item\n" : " to-do items\n");
+            std::to_string(tasks) + (tasks == 1 ? " to-do item" : " to-do items");
+    if (damaged)
+        text += ", " + std::to_string(damaged) + " of them damaged";
+    text += "\n";
     return text;
 }
 

@@ -18,7 +18,10 @@ std::string TaskText(const Task& task);
 // not list.
 std::string PriorityName(int32_t priority);
 
-// The whole store: appointments, then to-do items, then a count line.
+// The whole store: appointments, then to-do items, then a count line. A
+// damaged record is named by its database and position (1 first), with its id
+// and subject where they can still be read.
 std::string StoreText(const pimstore::StoreImage& image);
+std::string DamagedRecordText(const pimstore::StoreImage& image, uint32_t database, uint32_t index);
 
 }  // namespace pimtool

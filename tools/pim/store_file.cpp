@@ -59,7 +59,11 @@ LoadedStore LoadStore(const std::string& path)
         store.error = "read error";
         return store;
     }
-    store.state = store.image.Load(std::move(bytes)) ? StoreState::Sound : StoreState::Damaged;
+    const bool loaded = store.image.Load(std::move(bytes));
+    store.state = loaded && store.image.HeaderSound() && !store.image.SizeDiffers() &&
+                          store.image.DamagedCount() == 0
+                      ? StoreState::Sound
+                      : StoreState::Damaged;
     return store;
 }
 

@@ -8,11 +8,13 @@
 
 namespace pimtool {
 
+// Damaged: the file is not wholly sound (a damaged record, header or size);
+// what of it can still be read is in the image (image.Loaded()).
 enum class StoreState { Missing, Sound, Damaged, Unreadable };
 
 struct LoadedStore {
     StoreState state = StoreState::Missing;
-    pimstore::StoreImage image;  // loaded only when Sound
+    pimstore::StoreImage image;  // loaded when Sound, and when Damaged as far as it can be read
     std::string error;           // the system's reason when Unreadable
 };
 

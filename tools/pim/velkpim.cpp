@@ -9,6 +9,7 @@
 //   velkpim add STORE SUBJECT YYYY-MM-DD --all-day [--location L] [--daily|--weekly]
 //   velkpim add STORE --todo SUBJECT [--priority high|normal|low] [--done]
 //   velkpim clear STORE [appointments|todos]
+//   velkpim repair STORE             keep the sound records, drop the damaged ones
 //
 // Exit status: 0 done, 1 failed or (import) something refused, 2 bad usage.
 #include <cerrno>
@@ -66,7 +67,9 @@ bool ContentForChange(const std::string& path, pimstore::Content* content, int* 
             return true;
         case StoreState::Damaged:
             *status = Fail("the device's calendar store " + path + " is damaged; nothing was changed",
-                           "./velk pim clear replaces it with an empty one (what it held is lost)");
+                           store.image.Loaded()
+                               ? "./velk pim list names what is damaged; ./velk pim repair keeps the rest and drops it"
+                               : "nothing of it can be read: ./velk pim clear replaces it with an empty one");
             return false;
         case StoreState::Unreadable:
             break;
@@ -148,14 +151,59 @@ int List(const std::string& storePath)
             std::printf("The device's calendar is empty (it has no store yet).\n");
             return 0;
         case StoreState::Damaged:
-            return Fail("the device's calendar store " + storePath + " is damaged: the home screen shows nothing",
-                        "./velk pim clear replaces it with an empty one (what it held is lost)");
+            if (!store.image.Loaded())
+                return Fail("the device's calendar store " + storePath + " is damaged: nothing of it can be read",
+                            "./velk pim clear replaces it with an empty one");
+            std::fputs(StoreText(store.image).c_str(), stdout);
+            std::fflush(stdout);
+            return Fail("the device's calendar store " + storePath +
+                            " is damaged: the home screen leaves out the damaged records named above",
+                        "./velk pim repair keeps every sound record and drops the damaged ones");
         case StoreState::Unreadable:
             return Fail("cannot read the device's calendar store " + storePath + ": " + store.error);
         case StoreState::Sound:
             break;
     }
     std::fputs(StoreText(store.image).c_str(), stdout);
+    return 0;
+}
+
+int Repair(const std::string& storePath)
+{
+    LoadedStore store = LoadStore(storePath);
+    switch (store.state) {
+        case StoreState::Missing:
+            std::printf("The device has no calendar store: nothing to repair.\n");
+            return 0;
+        case StoreState::Sound:
+            std::printf("The device's calendar store is sound: nothing to repair.\n");
+            return 0;
+        case StoreState::Unreadable:
+            return Fail("cannot read the device's calendar store " + storePath + ": " + store.error);
+        case StoreState::Damaged:
+            break;
+    }
+    if (!store.image.Loaded())
+        return Fail("nothing of a calendar can be read from the device's store " + storePath +
+                        ": it is left as it is",
+                    "./velk pim clear replaces it with an empty one");
+    uint32_t dropped = 0;
+    for (uint32_t database : {pimstore::kAppointmentDatabase, pimstore::kTaskDatabase}) {
+        for (uint32_t i = 0; i < store.image.RecordCount(database); ++i) {
+            pimstore::StoreImage::RecordView view;
+            if (store.image.Read(database, i, &view) == pimstore::RecordState::Sound)
+                continue;
+            std::printf("dropped  %s\n", DamagedRecordText(store.image, database, i).c_str());
+            ++dropped;
+        }
+    }
+    const pimstore::Content content = store.image.ToContent();
+    int status = 0;
+    if (!Save(storePath, content, &status))
+        return status;
+    std::printf("kept %zu appointment%s and %zu to-do item%s, dropped %u damaged record%s\n",
+                content.appointments.size(), content.appointments.size() == 1 ? "" : "s", content.tasks.size(),
+                content.tasks.size() == 1 ? "" : "s", dropped, dropped == 1 ? "" : "s");
     return 0;
 }
 
@@ -313,7 +361,7 @@ int Clear(const std::string& storePath, const std::string& which)
         return Fail("cannot read the device's calendar store " + storePath + ": " + store.error);
     } else if (store.state == StoreState::Damaged && !(appointments && tasks)) {
         return Fail("the device's calendar store " + storePath + " is damaged: it can only be cleared whole",
-                    "./velk pim clear replaces it with an empty one (what it held is lost)");
+                    "./velk pim repair first keeps the sound records and drops the damaged ones");
     }
     if (appointments)
         content.appointments.clear();
@@ -332,7 +380,7 @@ int Clear(const std::string& storePath, const std::string& which)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const std::string usage = "velkpim import|demo|list|add|clear STORE [ARGUMENTS]";
+    const std::string usage = "velkpim import|demo|list|add|clear|repair STORE [ARGUMENTS]";
     if (args.size() < 2)
         return Usage("missing arguments", usage);
     const std::string command = args[0];
@@ -354,6 +402,11 @@ int main(int argc, char** argv)
                 return AddTodo(store, rest);
         }
         return AddAppointment(store, rest);
+    }
+    if (command == "repair") {
+        if (!rest.empty())
+            return Usage("repair takes no more arguments", "./velk pim repair");
+        return Repair(store);
     }
     if (command == "clear") {
         if (rest.size() > 1)

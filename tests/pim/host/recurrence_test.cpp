@@ -112,6 +112,15 @@ TEST(DeviceClock, DaylightSavingByTheDevicesRule)
         const pimtool::WallTime skipped = pimtool::DeviceTimeFromUtc(unix(Utc(2025, 3, 30, 1, 30)));
         EXPECT_EQ(skipped.hour, 3);
         EXPECT_EQ(skipped.minute, 30);
+        // Both instants of the repeated hour read 02:30 on the device's clock.
+        for (uint64_t utc : {Utc(2031, 10, 26, 0, 30), Utc(2031, 10, 26, 1, 30), Utc(2025, 10, 26, 1, 30)}) {
+            const pimtool::WallTime repeated = pimtool::DeviceTimeFromUtc(unix(utc));
+            EXPECT_EQ(repeated.hour, 2) << pimtool::DateText(repeated.date);
+            EXPECT_EQ(repeated.minute, 30) << pimtool::DateText(repeated.date);
+        }
+        const pimtool::WallTime backToStandard = pimtool::DeviceTimeFromUtc(unix(Utc(2031, 10, 26, 1, 0)));
+        EXPECT_EQ(backToStandard.hour, 2);
+        EXPECT_EQ(backToStandard.minute, 0);
     }
     {
         pimtest::DeviceZone zone("Europe/Moscow");

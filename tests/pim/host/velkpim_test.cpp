@@ -3,10 +3,12 @@
 // leaves (read back through the store format).
 #include <dirent.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -186,6 +188,53 @@ TEST_F(Velkpim, DamagedStoreIsReportedOnceAndKept)
     const StoredContent empty = Content();
     EXPECT_TRUE(empty.appointments.empty());
     EXPECT_TRUE(empty.tasks.empty());
+}
+
+// One flipped bit in one subject costs that record alone: the listing names
+// it and shows the rest, and the repair drops it, says so, and keeps the rest.
+TEST_F(Velkpim, DamagedRecordIsNamedAndRepairKeepsTheRest)
+{
+    ASSERT_EQ(Velk("add", {"Dentist", "2031-03-12", "09:00", "30"}).status, 0);
+    ASSERT_EQ(Velk("add", {"Lunch", "2031-03-12", "12:00", "60"}).status, 0);
+    ASSERT_EQ(Velk("add", {"--todo", "Buy milk"}).status, 0);
+    std::vector<uint8_t> bytes = StoreBytes();
+    const std::string dentist = "D\0e\0n\0t\0i\0s\0t\0";
+    const auto at = std::search(bytes.begin(), bytes.end(), dentist.begin(), dentist.end());
+    ASSERT_NE(at, bytes.end());
+    at[2] ^= 0x01;  // "Dentist" becomes "Ddntist"
+    WriteStore(bytes);
+
+    const Outcome list = Velk("list", {});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.out.find("appointment 1 is damaged (id 1, \"Ddntist\" as far as it can be read)"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("\"Lunch\""), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\"Buy milk\""), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("2 appointments, 1 to-do item, 1 of them damaged"), std::string::npos) << list.out;
+    EXPECT_NE(list.err.find("./velk pim repair"), std::string::npos) << list.err;
+    // Nothing is added to a store with a damaged record.
+    EXPECT_EQ(Velk("add", {"--todo", "x"}).status, 1);
+    EXPECT_EQ(StoreBytes(), bytes);
+
+    const Outcome repair = Velk("repair", {});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_NE(repair.out.find("dropped  appointment 1 is damaged"), std::string::npos) << repair.out;
+    EXPECT_NE(repair.out.find("kept 1 appointment and 1 to-do item, dropped 1 damaged record"), std::string::npos)
+        << repair.out;
+    EXPECT_EQ(Files(), std::vector<std::string>{"pimstore.dat"});
+    const StoredContent kept = Content();
+    ASSERT_EQ(kept.appointments.size(), 1u);
+    EXPECT_EQ(kept.appointments[0].subject, std::u16string(u"Lunch"));
+    ASSERT_EQ(kept.tasks.size(), 1u);
+    const Outcome again = Velk("list", {});
+    EXPECT_EQ(again.status, 0) << again.err;
+    const Outcome nothing = Velk("repair", {});
+    EXPECT_EQ(nothing.status, 0);
+    EXPECT_NE(nothing.out.find("nothing to repair"), std::string::npos);
+    // A new record gets an id of its own.
+    ASSERT_EQ(Velk("add", {"--todo", "New"}).status, 0);
+    EXPECT_EQ(Velk("list", {}).status, 0);
 }
 
 TEST_F(Velkpim, FailedWriteLeavesNothing)

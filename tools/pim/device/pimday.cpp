@@ -14,6 +14,7 @@
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pimdb.h"
+#include "pimstore.h"
 #include "records.h"
 #include "state.h"
 
@@ -126,5 +127,13 @@ int wmain(int argc, wchar_t** argv)
                        taskSummaries[i].text + L"\n");
     }
     FreeShellState();
+    // The reader passes over damaged records; say so, so that the listing is
+    // not taken for the whole calendar.
+    if (pimstore_Check() == 2) {
+        Write(GetStdHandle(STD_ERROR_HANDLE),
+              L"pimday: the calendar store has damaged records, which are left out: ./velk pim list names them, "
+              L"./velk pim repair keeps the rest and drops them\n");
+        return 1;
+    }
     return 0;
 }
