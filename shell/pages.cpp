@@ -170,7 +170,7 @@ static void ReadLinkRecords(HANDLE file, bool& ok)
 {
     for (int i = 0; i < itemCount && ok; ++i) {
         PageItem& item = itemTable[i];
-        if (item.type != Link)
+        if (item.type != Link || !HasTextSlots(item))
             continue;
         int16_t kind = 0;
         ZeroMemory(item.target, kTargetChars * sizeof(wchar_t));
@@ -303,7 +303,7 @@ void SavePage()
     AppendBytes(content, paths->pageName, sizeof(paths->pageName));
     for (int i = 0; i < itemCount; ++i) {
         const PageItem& item = itemTable[i];
-        if (item.type != Link)
+        if (item.type != Link || !HasTextSlots(item))
             continue;
         AppendBytes(content, &item.kind, sizeof(item.kind));
         AppendBytes(content, item.target, kTargetChars * sizeof(wchar_t));

@@ -1,5 +1,6 @@
 // Page files and the shared item file, byte for byte, and how skin names resolve.
 #include <cstring>
+#include <functional>
 
 #include "pages.h"
 #include "shell_fixture.h"
@@ -274,6 +275,62 @@ TEST_F(PageFiles, SaveIfChangedDropsChangesWhenSavingIsOff)
     saveChanges = true;
     SaveIfChanged();
     EXPECT_EQ(TextAt(ReadBytes(paths->pagePath), 310, 120), L"\\x.exe");
+}
+
+TEST_F(PageFiles, AMissingDescriptionLeavesLinksOnlyWherePageSlotsAre)
+{
+    LoadSharedItems();
+    CopyText(textPool->targets[30], kTargetChars, L"\\shared.exe");
+    LoadPage();
+    ASSERT_EQ(itemCount, 5);
+    ASSERT_EQ(itemTable[4].target, nullptr);  // the date widget has no slots
+
+    // A page whose skin has a bitmap but no description, and the default
+    // description is gone too; it holds more records than the page has slots.
+    WriteBitmap(Path(L"bare.bmp"), 240, 294, RGB(1, 2, 3));
+    ASSERT_TRUE(DeleteFileW(Path(L"default00.txt").c_str()));
+    const std::vector<char> page = PageBytes(Path(L"bare.bmp"), L"Bare",
+                                             {{1, L"\\r0.exe"}, {1, L"\\r1.exe"}, {1, L"\\r2.exe"},
+                                              {1, L"\\r3.exe"}, {1, L"\\r4.exe"}});
+    WriteBytes(paths->pagePath, page);
+    LoadPage();
+    EXPECT_EQ(std::wstring(paths->skinBitmapPath), Path(L"bare.bmp"));
+    ASSERT_EQ(itemCount, 5);  // the places of the description read before
+    struct Expected {
+        int item;
+        int16_t type;
+        const wchar_t* target;  // null: no slots
+    } expected[] = {
+        {0, Link, L"\\r0.exe"},
+        {1, Link, L"\\r1.exe"},               // was the command button, slot 1
+        {2, InertHotSpot, L"\\shared.exe"},  // a shared slot takes no page record
+        {3, Link, L"\\r2.exe"},
+        {4, InertHotSpot, nullptr},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.item);
+        const PageItem& item = itemTable[e.item];
+        EXPECT_EQ(item.type, e.type);
+        if (!e.target) {
+            EXPECT_EQ(item.target, nullptr);
+            EXPECT_EQ(item.label, nullptr);
+        } else {
+            ASSERT_NE(item.target, nullptr);
+            EXPECT_STREQ(item.target, e.target);
+        }
+    }
+
+    // Saved, the page changes only in the record that changed.
+    itemTable[0].kind = KindEmpty;
+    itemTable[0].target[0] = 0;
+    itemTable[0].label[0] = 0;
+    SavePage();
+    const std::vector<char> saved = ReadBytes(paths->pagePath);
+    ASSERT_EQ(saved.size(), page.size());
+    EXPECT_EQ(Kind(saved, kPageRecordsOffset), KindEmpty);
+    const size_t second = kPageRecordsOffset + kPageRecordBytes;
+    EXPECT_EQ(std::vector<char>(saved.begin() + second, saved.end()),
+              std::vector<char>(page.begin() + second, page.end()));
 }
 
 }  // namespace
