@@ -242,10 +242,12 @@ void SaveSharedItems()
 void LoadPage()
 {
     paths->pageName[0] = 0;
+    pageRecordsRead = false;
     wchar_t skinName[kTargetChars] = L"xyz.bmp";
     FileHandle file(OpenForReading(paths->pagePath));
     if (!file.valid())
         return;
+    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
 
     bool ok = true;
     char header[kPageHeaderBytes];
@@ -289,15 +291,25 @@ void LoadPage()
         CopyText(paths->skinBitmapPath, kTargetChars, bitmapPath);
         loaded = LoadSkinBitmap();
     }
-    if (!loaded)
+    if (!loaded) {
+        // The records stay unread and the page shows without links; a file
+        // made just now holds none that a save could wipe.
+        pageRecordsRead = created;
         return;
+    }
 
     ReadLinkRecords(file.get(), ok);
+    pageRecordsRead = ok;
 }
 
 void SavePage()
 {
     pageDirty = false;
+    // Records that were never read are empty, not the file's: written, they
+    // would wipe every link of the page. The file then stays as it is, name
+    // and skin included.
+    if (!pageRecordsRead)
+        return;
     std::vector<char> content(kPageHeaderBytes, 0);
     AppendBytes(content, paths->skinBitmapPath, sizeof(paths->skinBitmapPath));
     AppendBytes(content, paths->pageName, sizeof(paths->pageName));

@@ -18,6 +18,7 @@ int16_t itemCount;
 int16_t pageNumber = 1;
 int16_t selectedItem = -1;
 bool pageDirty;
+bool pageRecordsRead;
 bool sharedDirty;
 bool saveChanges = true;
 bool showHotSpots;
@@ -60,6 +61,7 @@ bool AllocateShellState()
     appointmentTotal = 0;
     taskTotal = 0;
     dateStamp = 0;
+    pageRecordsRead = false;
     if (!itemTable || !textPool || !paths || !appointmentSummaries || !taskSummaries) {
         FreeShellState();
         return false;

@@ -123,6 +123,9 @@ extern int16_t itemCount;
 extern int16_t pageNumber;
 extern int16_t selectedItem;
 extern bool pageDirty;
+// Whether the link records of the page now shown were read from its page file
+// (or the file was new): only then does saving the page write records.
+extern bool pageRecordsRead;
 extern bool sharedDirty;
 extern bool saveChanges;
 extern bool showHotSpots;
