@@ -77,7 +77,9 @@ void CopyCommandText(wchar_t* slot, const char* text)
 HBITMAP LoadStripBitmap(const wchar_t* path, int resourceId)
 {
     if (path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
-        return DeviceLoadDIBitmap(path);
+        if (HBITMAP loaded = DeviceLoadDIBitmap(path))
+            return loaded;
+    // A strip that cannot be loaded gives the built-in images, as a missing one.
     if (resourceId)
         return static_cast<HBITMAP>(
             LoadImageW(shellInstance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
