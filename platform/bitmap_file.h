@@ -4,9 +4,9 @@
 // rows where the headers say they are, however short the file is. A skin
 // bitmap cut short or with a damaged header would so make it read past the end
 // of the file. The check below looks at the headers and the file's size alone
-// (plain bytes, no window code) and accepts only what the device's loader
-// knows: uncompressed or bit-field bitmaps whose headers, colour table and
-// every pixel row lie inside the file.
+// (plain bytes, no window code) and accepts only bitmaps whose size follows
+// from their headers, uncompressed or with bit fields, and whose headers,
+// colour table and every pixel row lie inside the file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@ enum class BitmapFault {
     Height,       // a height of zero
     TooLarge,     // a side longer than kMaxBitmapSide pixels
     BitDepth,     // bits per pixel the format does not have, or not with its compression
-    Compression,  // compressed pixels (run-length, JPEG, PNG ...): the device shows none
+    Compression,  // compressed pixels (run-length, JPEG, PNG ...), whose size no header vouches for
     Palette,      // more colours in the table than the depth can use
     PaletteCut,   // the colour table runs past the end of the file
     PixelOffset,  // the pixels start inside the headers or past the end of the file

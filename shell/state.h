@@ -65,8 +65,10 @@ struct PageItem {
 };
 
 // Whether an item has its text slots. Only items of the types that take a slot
-// and found a free one have them; every other item (a button, a widget, an
-// inert hot spot) has neither, and nothing may read or write its target or label.
+// and found a free one have them (and keep them while a description that
+// cannot be read leaves them as empty links or inert); a button, a widget or
+// an item that found no free slot has neither, and nothing may read or write
+// its target or label.
 inline bool HasTextSlots(const PageItem& item)
 {
     return item.target && item.label;
