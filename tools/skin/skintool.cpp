@@ -219,7 +219,9 @@ int Render(const std::wstring& description, const std::wstring& page, const std:
     ParseSkinDescription(code, hasCode);
     CopyText(paths->skinBitmapPath, kTargetChars, BitmapOf(description, skin).c_str());
     if (!LoadSkinBitmap()) {
-        fprintf(stderr, "skin render: cannot load the bitmap %s\n", Narrow(paths->skinBitmapPath).c_str());
+        const std::wstring bitmap = paths->skinBitmapPath;
+        fprintf(stderr, "skin render: cannot load the bitmap %s: %s\n", Narrow(bitmap).c_str(),
+                Exists(bitmap) ? DamageOf(bitmap).c_str() : "it is missing");
         return 2;
     }
     LoadIconStrips();
