@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "bitmap_file.h"
+
 namespace {
 
 DWORD overriddenMajorVersion = 0;
@@ -294,10 +296,33 @@ bool DeviceClaimFile(const wchar_t* path, bool* created)
     return true;
 }
 
+BitmapFault DeviceCheckBitmapFile(const wchar_t* path)
+{
+    wchar_t host[MAX_PATH];
+    if (!ToHostPath(path, host, ARRAYSIZE(host)))
+        return BitmapFault::Unreadable;
+    HANDLE file = CreateFileW(host, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return BitmapFault::Unreadable;
+    unsigned char head[kBitmapHeadBytes];
+    LARGE_INTEGER size;
+    DWORD got = 0;
+    const bool read = GetFileSizeEx(file, &size) && ReadFile(file, head, sizeof(head), &got, nullptr);
+    CloseHandle(file);
+    if (!read)
+        return BitmapFault::Unreadable;
+    return CheckBitmapFile(head, got, static_cast<uint64_t>(size.QuadPart));
+}
+
 HBITMAP DeviceLoadDIBitmap(const wchar_t* path)
 {
     wchar_t host[MAX_PATH];
     if (!ToHostPath(path, host, ARRAYSIZE(host)))
+        return nullptr;
+    // The system's loader reads wherever the headers point: only a whole bitmap
+    // is handed to it.
+    if (DeviceCheckBitmapFile(path) != BitmapFault::None)
         return nullptr;
     return static_cast<HBITMAP>(
         LoadImageW(nullptr, host, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));

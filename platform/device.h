@@ -7,6 +7,8 @@
 #include <commdlg.h>
 #include <cstddef>
 
+#include "bitmap_file.h"
+
 // Sets up a process of the device: current folder at the device's root, so that
 // paths without a drive ("\Nand Disk\...") always name the device's files, and
 // the device's work area above its task bar.
@@ -50,8 +52,13 @@ bool DeviceIsOwnEntry(const wchar_t* path);
 // writer that then fails can remove it. False when nothing may be written.
 bool DeviceClaimFile(const wchar_t* path, bool* created);
 
-// A device-independent bitmap loaded from a .bmp file, or null.
+// A device-independent bitmap loaded from a .bmp file, or null: also for a
+// file that fails DeviceCheckBitmapFile, which the system's loader would read
+// past its end.
 HBITMAP DeviceLoadDIBitmap(const wchar_t* path);
+
+// Whether the .bmp file at path is a whole bitmap (BitmapFault::None), or why not.
+BitmapFault DeviceCheckBitmapFile(const wchar_t* path);
 
 // System image list information for a device path.
 DWORD_PTR DeviceGetFileInfo(const wchar_t* path, DWORD attributes, SHFILEINFOW* info, UINT flags);

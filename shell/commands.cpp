@@ -17,9 +17,17 @@
 
 namespace {
 
-bool HasSelectedItem()
+// The item an item command works on: the link the items menu was opened on,
+// when it has text slots to work on. Otherwise -1, and the selection ends.
+int CommandItem()
 {
-    return selectedItem >= 0 && selectedItem < kItemTableSize && itemTable[selectedItem].target;
+    if (selectedItem < 0 || selectedItem >= kItemTableSize)
+        return selectedItem = -1;
+    const PageItem& item = itemTable[selectedItem];
+    if ((item.type == Link || item.type == SharedLink) && HasTextSlots(item))
+        return selectedItem;
+    selectedItem = -1;
+    return -1;
 }
 
 void Repaint(HWND window, const RECT* area)
@@ -39,9 +47,9 @@ void StartUtility(HWND window, const wchar_t* name, const wchar_t* parameters)
 
 void AssignSelectedItem(HWND window, LinkDialogMode mode, int16_t kind)
 {
-    if (!HasSelectedItem())
+    const int index = CommandItem();
+    if (index < 0)
         return;
-    const int index = selectedItem;
     if (RunLinkDialog(window, mode)) {
         itemTable[index].kind = kind;
         RefreshItemIcons(index);
@@ -53,22 +61,24 @@ void AssignSelectedItem(HWND window, LinkDialogMode mode, int16_t kind)
 
 void ClearItem(HWND window)
 {
-    if (!HasSelectedItem())
+    const int index = CommandItem();
+    if (index < 0)
         return;
-    PageItem& item = itemTable[selectedItem];
+    PageItem& item = itemTable[index];
     item.kind = KindEmpty;
     item.target[0] = 0;
     item.label[0] = 0;
     Repaint(window, nullptr);
-    MarkItemFile(selectedItem);
+    MarkItemFile(index);
     selectedItem = -1;
 }
 
 void CopyItem(HWND window)
 {
-    if (!HasSelectedItem())
+    const int index = CommandItem();
+    if (index < 0)
         return;
-    PageItem& item = itemTable[selectedItem];
+    PageItem& item = itemTable[index];
     PageItem& clipboard = itemTable[kClipboardItem];
     CopyText(clipboard.target, kTargetChars, item.target);
     CopyText(clipboard.label, kLabelChars, item.label);
@@ -79,9 +89,9 @@ void CopyItem(HWND window)
 
 void PasteItem(HWND window)
 {
-    if (!HasSelectedItem())
+    const int index = CommandItem();
+    if (index < 0)
         return;
-    const int index = selectedItem;
     PageItem& item = itemTable[index];
     const PageItem& clipboard = itemTable[kClipboardItem];
     CopyText(item.target, kTargetChars, clipboard.target);

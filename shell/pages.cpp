@@ -170,7 +170,7 @@ static void ReadLinkRecords(HANDLE file, bool& ok)
 {
     for (int i = 0; i < itemCount && ok; ++i) {
         PageItem& item = itemTable[i];
-        if (item.type != Link)
+        if (item.type != Link || !HasTextSlots(item))
             continue;
         int16_t kind = 0;
         ZeroMemory(item.target, kTargetChars * sizeof(wchar_t));
@@ -242,10 +242,12 @@ void SaveSharedItems()
 void LoadPage()
 {
     paths->pageName[0] = 0;
+    pageRecordsRead = false;
     wchar_t skinName[kTargetChars] = L"xyz.bmp";
     FileHandle file(OpenForReading(paths->pagePath));
     if (!file.valid())
         return;
+    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
 
     bool ok = true;
     char header[kPageHeaderBytes];
@@ -289,21 +291,31 @@ void LoadPage()
         CopyText(paths->skinBitmapPath, kTargetChars, bitmapPath);
         loaded = LoadSkinBitmap();
     }
-    if (!loaded)
+    if (!loaded) {
+        // The records stay unread and the page shows without links; a file
+        // made just now holds none that a save could wipe.
+        pageRecordsRead = created;
         return;
+    }
 
     ReadLinkRecords(file.get(), ok);
+    pageRecordsRead = ok;
 }
 
 void SavePage()
 {
     pageDirty = false;
+    // Records that were never read are empty, not the file's: written, they
+    // would wipe every link of the page. The file then stays as it is, name
+    // and skin included.
+    if (!pageRecordsRead)
+        return;
     std::vector<char> content(kPageHeaderBytes, 0);
     AppendBytes(content, paths->skinBitmapPath, sizeof(paths->skinBitmapPath));
     AppendBytes(content, paths->pageName, sizeof(paths->pageName));
     for (int i = 0; i < itemCount; ++i) {
         const PageItem& item = itemTable[i];
-        if (item.type != Link)
+        if (item.type != Link || !HasTextSlots(item))
             continue;
         AppendBytes(content, &item.kind, sizeof(item.kind));
         AppendBytes(content, item.target, kTargetChars * sizeof(wchar_t));

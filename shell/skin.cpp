@@ -76,11 +76,25 @@ void CopyCommandText(wchar_t* slot, const char* text)
 HBITMAP LoadStripBitmap(const wchar_t* path, int resourceId)
 {
     if (path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
-        return DeviceLoadDIBitmap(path);
+        if (HBITMAP loaded = DeviceLoadDIBitmap(path))
+            return loaded;
+    // A strip that cannot be loaded gives the built-in images, as a missing one.
     if (resourceId)
         return static_cast<HBITMAP>(
             LoadImageW(shellInstance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     return nullptr;
+}
+
+// Whether the item's slots are one of the page's own (0-29), which hold the
+// page file's link records.
+bool HoldsPageSlot(const PageItem& item)
+{
+    if (!HasTextSlots(item))
+        return false;
+    for (int slot = 0; slot < kPageSlotCount; ++slot)
+        if (item.target == textPool->targets[slot])
+            return true;
+    return false;
 }
 
 void SetTaskbarIcon(UINT id, HICON icon)
@@ -161,9 +175,14 @@ bool ParseSkinDescription(char bitmapCode[2], bool& hasCode)
     for (PageTab& tab : skin.tabs)
         tab = PageTab{};
     skin.tabCount = 0;
+    // Every item is an empty link until the description says otherwise, so
+    // that a description that cannot be read leaves a page of empty links.
+    // Only an item that holds a page slot can be one: a link's record is read
+    // into its slots, and an item without slots, or with a shared link's,
+    // stays inert instead.
     for (int i = 0; i < kMaxSkinItems; ++i) {
-        itemTable[i].type = 0;
-        itemTable[i].kind = 0;
+        itemTable[i].type = HoldsPageSlot(itemTable[i]) ? Link : InertHotSpot;
+        itemTable[i].kind = KindEmpty;
     }
 
     HANDLE file = CreateFileW(paths->skinTextPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

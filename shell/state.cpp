@@ -19,6 +19,7 @@ int16_t itemCount;
 int16_t pageNumber = 1;
 int16_t selectedItem = -1;
 bool pageDirty;
+bool pageRecordsRead;
 bool sharedDirty;
 bool saveChanges = true;
 bool showHotSpots;
@@ -62,6 +63,7 @@ bool AllocateShellState()
     taskTotal = 0;
     dateStamp = 0;
     patternErrorsTold = ToldRecords{};
+    pageRecordsRead = false;
     if (!itemTable || !textPool || !paths || !appointmentSummaries || !taskSummaries) {
         FreeShellState();
         return false;

@@ -42,7 +42,8 @@ enum ItemType : int16_t {
     TaskList = 32,
     OwnerName = 33,
     CalendarButton = 34,
-    // Given to items that found no free text slot: they keep their place and
+    // Given to items that found no free text slot, and to items without a page
+    // slot when a description cannot be read: they keep their place and
     // pressed look but do nothing, carry no record and show no icon.
     InertHotSpot = -1,
 };
@@ -62,6 +63,16 @@ struct PageItem {
     wchar_t* label;   // 30-character slot of the text pool, or null
     wchar_t* target;  // 120-character slot of the text pool, or null
 };
+
+// Whether an item has its text slots. Only items of the types that take a slot
+// and found a free one have them (and keep them while a description that
+// cannot be read leaves them as empty links or inert); a button, a widget or
+// an item that found no free slot has neither, and nothing may read or write
+// its target or label.
+inline bool HasTextSlots(const PageItem& item)
+{
+    return item.target && item.label;
+}
 
 struct TextPool {
     wchar_t targets[kItemTableSize][kTargetChars];
@@ -125,6 +136,9 @@ extern int16_t itemCount;
 extern int16_t pageNumber;
 extern int16_t selectedItem;
 extern bool pageDirty;
+// Whether the link records of the page now shown were read from its page file
+// (or the file was new): only then does saving the page write records.
+extern bool pageRecordsRead;
 extern bool sharedDirty;
 extern bool saveChanges;
 extern bool showHotSpots;

@@ -148,7 +148,7 @@ void OnHoldTimer(HWND window)
     if (selectedItem < 0)
         return;
     const PageItem& item = itemTable[selectedItem];
-    if (item.type != Link && item.type != SharedLink)
+    if ((item.type != Link && item.type != SharedLink) || !HasTextSlots(item))
         return;
     PrepareItemsMenu(item);
     TrackPopupMenuEx(itemsMenu, 0, stylusPoint.x, stylusPoint.y, window, nullptr);
@@ -157,11 +157,14 @@ void OnHoldTimer(HWND window)
 void TapItem(HWND window, int index)
 {
     PageItem& item = itemTable[index];
-    if (item.kind == KindFile && (item.type == Link || item.type == SharedLink)) {
+    // An item without text slots has no target: only the buttons that need
+    // none act.
+    const bool hasTarget = HasTextSlots(item);
+    if (hasTarget && item.kind == KindFile && (item.type == Link || item.type == SharedLink)) {
         FollowLink(window, item);
         return;
     }
-    if (item.kind == KindFolder) {
+    if (hasTarget && item.kind == KindFolder) {
         ShowPimWindow(item.target);
         return;
     }
@@ -173,13 +176,15 @@ void TapItem(HWND window, int index)
         DestroyWindow(window);
         break;
     case CommandButton:
-        CoshExecute(window, item.target, nullptr);
+        if (hasTarget)
+            CoshExecute(window, item.target, nullptr);
         break;
-    case PageButton: {
-        wchar_t code[3] = {item.target[0], item.target[0] ? item.target[1] : L'\0', 0};
-        SwitchToPageCode(code);
+    case PageButton:
+        if (hasTarget) {
+            wchar_t code[3] = {item.target[0], item.target[0] ? item.target[1] : L'\0', 0};
+            SwitchToPageCode(code);
+        }
         break;
-    }
     case RunButton:
         PostMessageW(window, WM_COMMAND, ID_RUN, 0);
         break;

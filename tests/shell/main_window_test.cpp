@@ -131,4 +131,51 @@ TEST_F(ShellCommandLine, ReloadRequestNeedsWParamOne)
     EXPECT_STREQ(itemTable[0].target, L"\\new.exe");
 }
 
+TEST_F(ShellCommandLine, AHandedPageWithoutItsDescriptionAndMoreRecordsThanSlots)
+{
+    // 32 links, of which the last two find no text slot, and a shared link.
+    std::vector<std::string> items(32, "00,1,4,010,040,050,080,250,040");
+    items.push_back("07,1,2,010,260,030,280,250,260*");
+    InstallDefaultSkin(items);
+    LoadSharedItems();
+    CopyText(textPool->targets[30], kTargetChars, L"\\shared.exe");
+    SaveSharedItems();  // the hand-over reads the shared links again
+    LoadPage();
+    ASSERT_EQ(itemCount, 33);
+    ASSERT_EQ(itemTable[30].type, InertHotSpot);
+
+    // The page handed over has 34 records; its skin's description is gone.
+    ASSERT_TRUE(DeleteFileW(Path(L"default00.txt").c_str()));
+    std::vector<char> page(kPageRecordsOffset + 34 * kPageRecordBytes, 0);
+    for (int n = 0; n < 34; ++n) {
+        const std::wstring target = L"\\r" + std::to_wstring(n) + L".exe";
+        const size_t at = kPageRecordsOffset + n * kPageRecordBytes;
+        page[at] = 1;
+        memcpy(&page[at + 2], target.c_str(), target.size() * 2);
+    }
+    const std::wstring handed = Path(L"page07.vpg");
+    WriteBytes(handed, page);
+    ASSERT_TRUE(CoshExecute(nullptr, self_, handed.c_str()));
+    ASSERT_EQ(std::wstring(paths->pagePath), handed);
+    EXPECT_EQ(std::wstring(paths->skinBitmapPath), Path(L"default00.bmp"));
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(itemTable[i].type, Link) << i;
+        EXPECT_STREQ(itemTable[i].target, (L"\\r" + std::to_wstring(i) + L".exe").c_str()) << i;
+    }
+    for (int i : {30, 31, 32})
+        EXPECT_EQ(itemTable[i].type, InertHotSpot) << i;
+    EXPECT_STREQ(textPool->targets[30], L"\\shared.exe");
+
+    // Leaving the page after clearing a link keeps every other record.
+    itemTable[0].kind = KindEmpty;
+    itemTable[0].target[0] = 0;
+    pageDirty = true;
+    SaveIfChanged();
+    const std::vector<char> saved = ReadBytes(handed);
+    ASSERT_EQ(saved.size(), page.size());
+    EXPECT_EQ(saved[kPageRecordsOffset], 0);
+    EXPECT_EQ(std::vector<char>(saved.begin() + kPageRecordsOffset + kPageRecordBytes, saved.end()),
+              std::vector<char>(page.begin() + kPageRecordsOffset + kPageRecordBytes, page.end()));
+}
+
 }  // namespace

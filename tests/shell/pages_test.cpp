@@ -1,5 +1,6 @@
 // Page files and the shared item file, byte for byte, and how skin names resolve.
 #include <cstring>
+#include <functional>
 
 #include "pages.h"
 #include "shell_fixture.h"
@@ -284,6 +285,145 @@ TEST_F(PageFiles, SaveIfChangedDropsChangesWhenSavingIsOff)
     saveChanges = true;
     SaveIfChanged();
     EXPECT_EQ(TextAt(ReadBytes(paths->pagePath), 310, 120), L"\\x.exe");
+}
+
+// A bitmap file that the device layer refuses: a 240 x 294 skin cut short.
+void WriteBrokenBitmap(const std::wstring& path)
+{
+    WriteBitmap(path, 240, 294, RGB(200, 0, 0));
+    std::vector<char> bytes = ReadBytes(path);
+    bytes.resize(bytes.size() / 3);
+    WriteBytes(path, bytes);
+}
+
+TEST_F(PageFiles, AMissingDescriptionLeavesLinksOnlyWherePageSlotsAre)
+{
+    LoadSharedItems();
+    CopyText(textPool->targets[30], kTargetChars, L"\\shared.exe");
+    LoadPage();
+    ASSERT_EQ(itemCount, 5);
+    ASSERT_EQ(itemTable[4].target, nullptr);  // the date widget has no slots
+
+    // A page whose skin has a bitmap but no description, and the default
+    // description is gone too; it holds more records than the page has slots.
+    WriteBitmap(Path(L"bare.bmp"), 240, 294, RGB(1, 2, 3));
+    ASSERT_TRUE(DeleteFileW(Path(L"default00.txt").c_str()));
+    const std::vector<char> page = PageBytes(Path(L"bare.bmp"), L"Bare",
+                                             {{1, L"\\r0.exe"}, {1, L"\\r1.exe"}, {1, L"\\r2.exe"},
+                                              {1, L"\\r3.exe"}, {1, L"\\r4.exe"}});
+    WriteBytes(paths->pagePath, page);
+    LoadPage();
+    EXPECT_EQ(std::wstring(paths->skinBitmapPath), Path(L"bare.bmp"));
+    ASSERT_EQ(itemCount, 5);  // the places of the description read before
+    struct Expected {
+        int item;
+        int16_t type;
+        const wchar_t* target;  // null: no slots
+    } expected[] = {
+        {0, Link, L"\\r0.exe"},
+        {1, Link, L"\\r1.exe"},               // was the command button, slot 1
+        {2, InertHotSpot, L"\\shared.exe"},  // a shared slot takes no page record
+        {3, Link, L"\\r2.exe"},
+        {4, InertHotSpot, nullptr},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.item);
+        const PageItem& item = itemTable[e.item];
+        EXPECT_EQ(item.type, e.type);
+        if (!e.target) {
+            EXPECT_EQ(item.target, nullptr);
+            EXPECT_EQ(item.label, nullptr);
+        } else {
+            ASSERT_NE(item.target, nullptr);
+            EXPECT_STREQ(item.target, e.target);
+        }
+    }
+
+    // Saved, the page changes only in the record that changed.
+    itemTable[0].kind = KindEmpty;
+    itemTable[0].target[0] = 0;
+    itemTable[0].label[0] = 0;
+    SavePage();
+    const std::vector<char> saved = ReadBytes(paths->pagePath);
+    ASSERT_EQ(saved.size(), page.size());
+    EXPECT_EQ(Kind(saved, kPageRecordsOffset), KindEmpty);
+    const size_t second = kPageRecordsOffset + kPageRecordBytes;
+    EXPECT_EQ(std::vector<char>(saved.begin() + second, saved.end()),
+              std::vector<char>(page.begin() + second, page.end()));
+}
+
+TEST_F(PageFiles, APageWhoseBitmapCannotBeLoadedIsNeverWrittenBack)
+{
+    struct Case {
+        const char* name;
+        std::wstring skin;  // the page's skin field
+        std::function<void()> damage;
+    } cases[] = {
+        {"its bitmap cut short", Path(L"broken.bmp"), [this] { WriteBrokenBitmap(Path(L"broken.bmp")); }},
+        {"its bitmap with 13 bits per pixel", Path(L"odd.bmp"),
+         [this] {
+             WriteBitmap(Path(L"odd.bmp"), 240, 294, RGB(0, 0, 0));
+             std::vector<char> bytes = ReadBytes(Path(L"odd.bmp"));
+             bytes[28] = 13;
+             WriteBytes(Path(L"odd.bmp"), bytes);
+         }},
+        {"the default bitmap cut short", L"none.bmp",
+         [this] { WriteBrokenBitmap(Path(L"default00.bmp")); }},
+        {"the default bitmap missing", L"none.bmp",
+         [this] { ASSERT_TRUE(DeleteFileW(Path(L"default00.bmp").c_str())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallDefaultSkin(kSkinItems);
+        c.damage();
+        const std::vector<char> page =
+            PageBytes(c.skin, L"Mine", {{1, L"\\one.exe"}, {2, L"\\two"}, {1, L"\\three.exe"}}, 5);
+        WriteBytes(paths->pagePath, page);
+        // A page of another skin was shown before.
+        CopyText(paths->skinBitmapPath, kTargetChars, L"zzz.bmp");
+        LoadPage();
+        // The page shows without its links ...
+        EXPECT_EQ(itemTable[0].kind, KindEmpty);
+        EXPECT_EQ(itemTable[3].kind, KindEmpty);
+        EXPECT_STREQ(paths->pageName, L"Mine");
+
+        // ... and clearing a link and renaming the page, then leaving it,
+        // leaves its file as it was.
+        itemTable[0].target[0] = 0;
+        pageDirty = true;
+        CopyText(paths->pageName, kPageNameChars, L"Renamed");
+        SaveIfChanged();
+        EXPECT_FALSE(pageDirty);
+        EXPECT_EQ(ReadBytes(paths->pagePath), page);
+
+        // Loaded again, the name of the bitmap is the one already tried: the
+        // records are read, and a save keeps them.
+        LoadPage();
+        EXPECT_EQ(itemTable[0].kind, KindFile);
+        EXPECT_STREQ(itemTable[3].target, L"\\two");
+        SavePage();
+        const std::vector<char> saved = ReadBytes(paths->pagePath);
+        ASSERT_EQ(saved.size(), page.size());
+        EXPECT_EQ(std::vector<char>(saved.begin() + kPageRecordsOffset, saved.end()),
+                  std::vector<char>(page.begin() + kPageRecordsOffset, page.end()));
+    }
+}
+
+TEST_F(PageFiles, ANewPageWhoseBitmapCannotBeLoadedIsStillSaved)
+{
+    // Nothing is there to lose: the page made on the first visit takes its links.
+    WriteBrokenBitmap(Path(L"default00.bmp"));
+    CopyText(paths->pagePath, kTargetChars, Path(L"page09.vpg").c_str());
+    ASSERT_FALSE(Exists(paths->pagePath));
+    LoadPage();
+    ASSERT_TRUE(Exists(paths->pagePath));
+    itemTable[0].kind = KindFile;
+    CopyText(itemTable[0].target, kTargetChars, L"\\new.exe");
+    pageDirty = true;
+    SaveIfChanged();
+    const std::vector<char> saved = ReadBytes(paths->pagePath);
+    ASSERT_EQ(saved.size(), kPageRecordsOffset + 2 * kPageRecordBytes);
+    EXPECT_EQ(TextAt(saved, kPageRecordsOffset + 2, 120), L"\\new.exe");
 }
 
 }  // namespace

@@ -96,6 +96,30 @@ TEST(SkinCheck, MissingBitmapIsAProblemMissingStripsAreNot)
     EXPECT_NE(problems[0].message.find("gone00.bmp is missing"), std::string::npos);
 }
 
+TEST(SkinCheck, BitmapsThatCannotBeLoadedAreProblemsWithTheirReason)
+{
+    SkinFiles files;
+    files.bitmapName = "cut00.bmp";
+    files.bitmapDamage = "the file ends before the bitmap's last pixel row";
+    files.pimStripName = "cut81.bmp";
+    files.pimStripDamage = "the file is too short to hold a bitmap's headers";
+    files.taskbarStripName = "cut82.bmp";
+    files.taskbarStripFound = true;
+    std::vector<SkinProblem> problems = Check("00,1,4,010,040,050,080,250,040*\r\n", files);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].message,
+              "bitmap cut00.bmp cannot be loaded: the file ends before the bitmap's last pixel row; the home screen "
+              "keeps the picture it showed before");
+    EXPECT_EQ(problems[1].message,
+              "icon strip cut81.bmp cannot be loaded: the file is too short to hold a bitmap's headers; the built-in "
+              "icons are shown");
+
+    std::string text = kHeader + "00,1,4,010,040,050,080,250,040*\r\n";
+    SkinDescription d{};
+    ParseSkinText(text.data(), text.size(), d);
+    EXPECT_NE(DescribeSkin(d, files).find("81: damaged, built-in shown, 82: own"), std::string::npos);
+}
+
 TEST(SkinCheck, DescriptionNamesTypesSlotsAndCode)
 {
     std::string text = kHeader + "07,1,2,010,260,030,280,250,260\r\n00,1,4,010,040,050,080,250,040&\r\n03\r\n"

@@ -1,4 +1,7 @@
-// The home screen's paths, its skin in the item table, fonts and the owner name.
+// The home screen's paths, its skin in the item table, fonts, icon strips and
+// the owner name.
+#include <functional>
+
 #include "pages.h"
 #include "shell_fixture.h"
 #include "skin.h"
@@ -147,6 +150,73 @@ TEST_F(SkinInTable, FontsAreMadeAgainOnlyWhenTheirShapeChanges)
     EXPECT_EQ(font.lfWeight, 700);
     EXPECT_FALSE(font.lfItalic);
     EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+}
+
+// The colour in the middle of a PIM icon or a task-bar icon, drawn on white.
+COLORREF CentreColour(HIMAGELIST list, HICON icon)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 16);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    RECT all = {0, 0, 16, 16};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (list)
+        ImageList_Draw(list, 0, dc, 0, 0, ILD_TRANSPARENT);
+    else
+        DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    const COLORREF colour = GetPixel(dc, 6, 6);
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    return colour;
+}
+
+TEST_F(SkinInTable, IconStripsThatCannotBeLoadedGiveTheBuiltInIcons)
+{
+    InstallDefaultSkin({"00,1,4,010,020,030,040,000,000*"});
+    CopyText(paths->skinTextPath, kTargetChars, Path(L"default00.txt").c_str());
+    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+    ASSERT_NE(pimIcons, nullptr);
+    const COLORREF own = RGB(0, 200, 0);
+    const std::wstring strips[] = {Path(L"default81.bmp"), Path(L"default82.bmp")};
+    struct Case {
+        const char* name;
+        std::function<void(const std::wstring&)> make;
+        bool shown;  // the skin's own icons are shown
+    } cases[] = {
+        {"whole strips", [](const std::wstring&) {}, true},
+        {"strips cut short",
+         [](const std::wstring& path) {
+             std::vector<char> bytes = ReadBytes(path);
+             bytes.resize(bytes.size() / 2);
+             WriteBytes(path, bytes);
+         },
+         false},
+        {"strips that are no bitmaps", [](const std::wstring& path) { WriteText(path, "not a bitmap"); }, false},
+        {"no strips", [](const std::wstring& path) { DeleteFileW(path.c_str()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBitmap(strips[0], 14 * 12, 12, own);
+        WriteBitmap(strips[1], 2 * 16, 16, own);
+        for (const std::wstring& strip : strips)
+            c.make(strip);
+        LoadIconStrips();
+        EXPECT_EQ(ImageList_GetImageCount(pimIcons), 14);
+        EXPECT_EQ(CentreColour(pimIcons, nullptr) == own, c.shown);
+        for (HICON icon : taskbarIcons) {
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(CentreColour(nullptr, icon) == own, c.shown);
+        }
+    }
+    ImageList_Destroy(pimIcons);
+    pimIcons = nullptr;
+    for (HICON& icon : taskbarIcons) {
+        DestroyIcon(icon);
+        icon = nullptr;
+    }
 }
 
 TEST(SkinFont, CodesGiveHeightWeightAndItalic)

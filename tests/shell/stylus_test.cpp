@@ -289,6 +289,48 @@ TEST_F(MainWindowTest, ShowHotSpotsTogglesItsCheckMark)
     EXPECT_FALSE(showHotSpots);
 }
 
+TEST_F(MainWindowTest, WithoutItsDescriptionItemsWithoutPageSlotsStayInert)
+{
+    CopyText(textPool->targets[30], kTargetChars, L"\\shared.exe");
+    CopyText(textPool->labels[30], kLabelChars, L"Shared");
+    ASSERT_TRUE(DeleteFileW(Path(L"default00.txt").c_str()));
+    LoadPage();
+    ASSERT_EQ(itemCount, 6);
+    EXPECT_EQ(itemTable[0].type, Link);
+    EXPECT_EQ(itemTable[3].type, Link);  // the page button's slot is a page slot
+
+    // The widget (no slots) and the shared link (a shared slot): held, they
+    // open no items menu, and the item commands leave them and the files alone.
+    struct Case {
+        int item, x, y;
+    } cases[] = {{5, 150, 120}, {2, 15, 265}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(itemTable[c.item].type, InertHotSpot);
+        MenuStates held = HoldOn(c.x, c.y);
+        EXPECT_FALSE(held.opened);
+        EXPECT_EQ(selectedItem, c.item);
+        OnStylusUp(mainWindow, c.x, c.y);
+        for (int command : {ID_ITEM_CLEAR, ID_ITEM_PASTE, ID_ITEM_COPY, ID_ITEM_ASSIGN_FILE}) {
+            selectedItem = static_cast<int16_t>(c.item);
+            // A link dialog would be wrong; it is cancelled and counted.
+            whenIdle_ = [](WPARAM kind, HWND dialog) {
+                if (kind == MSGF_DIALOGBOX)
+                    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            };
+            OnCommand(mainWindow, command);
+            whenIdle_ = nullptr;
+            EXPECT_EQ(selectedItem, -1) << command;
+        }
+        EXPECT_FALSE(pageDirty);
+        EXPECT_FALSE(sharedDirty);
+        EXPECT_EQ(itemTable[c.item].kind, KindEmpty);
+    }
+    EXPECT_STREQ(textPool->targets[30], L"\\shared.exe");
+    EXPECT_STREQ(textPool->labels[30], L"Shared");
+    EXPECT_EQ(idleCalls_, 0);  // no menu or dialog was opened
+}
+
 // The link dialog closed with the given label text, by OK or by the close box.
 struct DialogRun {
     std::wstring shownName, shownLabel, caption;

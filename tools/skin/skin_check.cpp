@@ -220,8 +220,11 @@ std::string DescribeSkin(const SkinDescription& d, const SkinFiles& files)
     if (files.bitmapFound)
         out += Format("bitmap             %s, %d x %d\n", files.bitmapName.c_str(), files.bitmapWidth,
                       files.bitmapHeight);
-    out += Format("icon strips        81: %s, 82: %s\n", files.pimStripFound ? "own" : "built-in",
-                  files.taskbarStripFound ? "own" : "built-in");
+    auto strip = [](bool found, const std::string& damage) {
+        return found ? "own" : damage.empty() ? "built-in" : "damaged, built-in shown";
+    };
+    out += Format("icon strips        81: %s, 82: %s\n", strip(files.pimStripFound, files.pimStripDamage),
+                  strip(files.taskbarStripFound, files.taskbarStripDamage));
     return out;
 }
 
@@ -303,8 +306,16 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
             problems.push_back({line, 17, Format("tab of page %d takes its picture from outside the bitmap", i + 1)});
     }
 
-    if (!files.bitmapFound)
+    if (!files.bitmapFound && files.bitmapDamage.empty())
         problems.push_back({0, 0, "bitmap " + files.bitmapName + " is missing"});
+    else if (!files.bitmapFound)
+        problems.push_back({0, 0, "bitmap " + files.bitmapName + " cannot be loaded: " + files.bitmapDamage +
+                                      "; the home screen keeps the picture it showed before"});
+    for (const auto& [name, damage] : {std::make_pair(files.pimStripName, files.pimStripDamage),
+                                       std::make_pair(files.taskbarStripName, files.taskbarStripDamage)})
+        if (!damage.empty())
+            problems.push_back({0, 0, "icon strip " + name + " cannot be loaded: " + damage +
+                                          "; the built-in icons are shown"});
 
     std::stable_sort(problems.begin(), problems.end(),
                      [](const SkinProblem& a, const SkinProblem& b) { return a.line < b.line; });

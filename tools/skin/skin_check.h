@@ -12,14 +12,21 @@ struct SkinProblem {
     std::string message;
 };
 
-// What the checker knows about the files beside the description.
+// What the checker knows about the files beside the description. A file that
+// is there but cannot be loaded (a damaged bitmap) is not found; its damage
+// says why.
 struct SkinFiles {
     std::string bitmapName;
     bool bitmapFound = false;
+    std::string bitmapDamage;
     int bitmapWidth = 0;
     int bitmapHeight = 0;
+    std::string pimStripName;
     bool pimStripFound = false;
+    std::string pimStripDamage;
+    std::string taskbarStripName;
     bool taskbarStripFound = false;
+    std::string taskbarStripDamage;
 };
 
 // The name of an item type, or "hot spot without action".

@@ -67,23 +67,53 @@ std::wstring StripOf(const std::wstring& description, const wchar_t* end6)
     return description.substr(0, description.size() - 6) + end6;
 }
 
+// Why a bitmap that is there cannot be loaded, or empty when it can.
+std::string DamageOf(const std::wstring& bitmap)
+{
+    const BitmapFault fault = DeviceCheckBitmapFile(bitmap.c_str());
+    if (fault != BitmapFault::None)
+        return BitmapFaultText(fault);
+    HBITMAP loaded = DeviceLoadDIBitmap(bitmap.c_str());
+    if (!loaded)
+        return "the system cannot load it";
+    DeleteObject(loaded);
+    return {};
+}
+
 SkinFiles FilesOf(const std::wstring& description, const SkinDescription& d)
 {
     SkinFiles files;
     std::wstring bitmap = BitmapOf(description, d);
     files.bitmapName = Narrow(bitmap);
-    HBITMAP loaded = static_cast<HBITMAP>(
-        LoadImageW(nullptr, bitmap.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    if (loaded) {
-        BITMAP info;
-        GetObjectW(loaded, sizeof(info), &info);
-        files.bitmapFound = true;
-        files.bitmapWidth = info.bmWidth;
-        files.bitmapHeight = info.bmHeight;
-        DeleteObject(loaded);
+    if (Exists(bitmap)) {
+        // Through the device layer, which refuses a damaged bitmap before the
+        // system's loader would read past its end.
+        if (HBITMAP loaded = DeviceLoadDIBitmap(bitmap.c_str())) {
+            BITMAP info;
+            GetObjectW(loaded, sizeof(info), &info);
+            files.bitmapFound = true;
+            files.bitmapWidth = info.bmWidth;
+            files.bitmapHeight = info.bmHeight;
+            DeleteObject(loaded);
+        } else {
+            files.bitmapDamage = DamageOf(bitmap);
+        }
     }
-    files.pimStripFound = Exists(StripOf(description, L"81.bmp"));
-    files.taskbarStripFound = Exists(StripOf(description, L"82.bmp"));
+    struct Strip {
+        const wchar_t* end;
+        std::string& name;
+        bool& found;
+        std::string& damage;
+    } strips[] = {{L"81.bmp", files.pimStripName, files.pimStripFound, files.pimStripDamage},
+                  {L"82.bmp", files.taskbarStripName, files.taskbarStripFound, files.taskbarStripDamage}};
+    for (Strip& strip : strips) {
+        const std::wstring path = StripOf(description, strip.end);
+        strip.name = Narrow(path);
+        if (path.empty() || !Exists(path))
+            continue;
+        strip.damage = DamageOf(path);
+        strip.found = strip.damage.empty();
+    }
     return files;
 }
 
@@ -189,7 +219,9 @@ int Render(const std::wstring& description, const std::wstring& page, const std:
     ParseSkinDescription(code, hasCode);
     CopyText(paths->skinBitmapPath, kTargetChars, BitmapOf(description, skin).c_str());
     if (!LoadSkinBitmap()) {
-        fprintf(stderr, "skin render: cannot load the bitmap %s\n", Narrow(paths->skinBitmapPath).c_str());
+        const std::wstring bitmap = paths->skinBitmapPath;
+        fprintf(stderr, "skin render: cannot load the bitmap %s: %s\n", Narrow(bitmap).c_str(),
+                Exists(bitmap) ? DamageOf(bitmap).c_str() : "it is missing");
         return 2;
     }
     LoadIconStrips();
