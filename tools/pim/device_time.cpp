@@ -13,6 +13,12 @@ namespace {
 constexpr int64_t kFileTimeEpochSeconds = 11644473600LL;
 constexpr int64_t kUnitsPerSecond = 10000000LL;
 constexpr int64_t kUnitsPerMinute = 60 * kUnitsPerSecond;
+// The device turns FILETIMEs into dates up to the end of year 30827; a day
+// short of it leaves room for any zone's offset. Past it the FILETIME
+// arithmetic of 64-bit signed numbers overflows.
+const int64_t kLastUnixSecond = static_cast<int64_t>(pimstore::DaysFromCivil(30827, 12, 31)) * 86400 - 1;
+
+bool DeviceCanHold(int64_t unixSeconds) { return unixSeconds >= -kFileTimeEpochSeconds && unixSeconds <= kLastUnixSecond; }
 
 bool LeapByFours(int year) { return year % 4 == 0; }
 
@@ -179,6 +185,8 @@ int64_t UtcFromDeviceTime(const WallTime& time)
     const ZoneRule zone = DeviceZoneRule();
     const int64_t wall = SecondsOf(time.date, time.hour, time.minute, time.second);
     int64_t chosen = wall + (zone.bias + zone.standardBias) * 60;
+    if (!DeviceCanHold(chosen))
+        return chosen;
     bool found = false;
     for (int bias : {zone.daylightBias, zone.standardBias}) {
         const int64_t candidate = wall + (zone.bias + bias) * 60;
@@ -193,6 +201,11 @@ int64_t UtcFromDeviceTime(const WallTime& time)
 
 WallTime DeviceTimeFromUtc(int64_t unixSeconds)
 {
+    if (!DeviceCanHold(unixSeconds)) {
+        // No reader sees such an instant; its date by the zone's standard offset.
+        const ZoneRule zone = DeviceZoneRule();
+        return WallOf(unixSeconds - (zone.bias + zone.standardBias) * 60);
+    }
     const int64_t local =
         ReaderLocalFromUtc((unixSeconds + kFileTimeEpochSeconds) * kUnitsPerSecond, DeviceZoneRule());
     return WallOf(local / kUnitsPerSecond - kFileTimeEpochSeconds);
@@ -200,7 +213,7 @@ WallTime DeviceTimeFromUtc(int64_t unixSeconds)
 
 bool FileTimeFromUnix(int64_t unixSeconds, uint64_t* fileTime)
 {
-    if (unixSeconds < -kFileTimeEpochSeconds)
+    if (!DeviceCanHold(unixSeconds))
         return false;
     *fileTime = static_cast<uint64_t>(unixSeconds + kFileTimeEpochSeconds) * kUnitsPerSecond;
     return true;

@@ -50,7 +50,8 @@ ZoneRule DeviceZoneRule();
 int64_t UtcFromDeviceTime(const WallTime& time);
 WallTime DeviceTimeFromUtc(int64_t unixSeconds);
 
-// False for instants before 1601, which a FILETIME cannot hold.
+// False for instants before 1601 or after 30827, which the device's clock
+// cannot hold.
 bool FileTimeFromUnix(int64_t unixSeconds, uint64_t* fileTime);
 int64_t UnixFromFileTime(uint64_t fileTime);
 

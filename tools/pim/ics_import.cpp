@@ -8,8 +8,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <cctype>
+#include <cstring>
 
 #include "device_time.h"
+#include "ics_lines.h"
 #include "recurrence.h"
 #include "text.h"
 
@@ -56,13 +59,109 @@ std::vector<icalproperty*> Properties(icalcomponent* component, icalproperty_kin
     return properties;
 }
 
-// libical marks what it could not read with X-LIC-ERROR properties.
+// What the device shows or repeats by comes from these properties. A problem
+// that libical reports elsewhere (an empty DESCRIPTION, a LINK or
+// SUBCALENDAR-NAME it does not know, RELATED-TO;VALUE=UID) loses nothing the
+// device could show, and the entry is kept.
+bool Shown(const std::string& name)
+{
+    static const std::set<std::string> shown = {
+        "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXRULE", "EXDATE", "RECURRENCE-ID", "UID",
+        "SUMMARY", "LOCATION", "STATUS", "PRIORITY", "COMPLETED",
+        // the parts of a time zone
+        "TZID", "TZOFFSETFROM", "TZOFFSETTO"};
+    return shown.count(name) != 0;
+}
+
+// The name that follows a marker in libical's message, up to a blank, ';' or ':'.
+std::string NameAfter(const std::string& text, const char* marker)
+{
+    const size_t at = text.find(marker);
+    if (at == std::string::npos)
+        return "";
+    size_t begin = at + std::strlen(marker), end = begin;
+    while (end < text.size() && text[end] != ' ' && text[end] != ';' && text[end] != ':' && text[end] != '.')
+        ++end;
+    std::string name = text.substr(begin, end - begin);
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// libical marks what it could not read with X-LIC-ERROR properties. The ones
+// that concern a shown property, joined: a property whose value is missing or
+// unreadable, a name or VALUE type it does not know, a data line it could not
+// place; a parameter it could not read concerns the property just before the
+// mark. A mark of a form not known here counts, to be safe. An empty text
+// (SUMMARY:, LOCATION:) is as good as none.
+std::string ShownErrors(icalcomponent* component)
+{
+    std::string errors;
+    std::string previous;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+        if (icalproperty_isa(p) != ICAL_XLICERROR_PROPERTY) {
+            const char* name = icalproperty_get_property_name(p);
+            previous = name ? name : "";
+            continue;
+        }
+        const std::string text = Text(icalproperty_get_xlicerror(p));
+        std::string about;
+        bool counts = true;
+        if (!(about = NameAfter(text, "No value for ")).empty())
+            counts = about != "SUMMARY" && about != "LOCATION" && about != "UID";
+        else if ((about = NameAfter(text, " value in ")).empty() && (about = NameAfter(text, "for property ")).empty() &&
+                 (about = NameAfter(text, "property name: ")).empty() &&
+                 (about = NameAfter(text, "component begin tag: ")).empty() &&
+                 text.find("parameter") != std::string::npos)
+            about = previous;
+        if (!about.empty())
+            counts = counts && Shown(about);
+        if (counts)
+            errors += (errors.empty() ? "" : "; ") + text;
+    }
+    return errors;
+}
+
+// Every mark, for the lines outside the entries.
 std::string ReadErrors(icalcomponent* component)
 {
     std::string errors;
     for (icalproperty* p : Properties(component, ICAL_XLICERROR_PROPERTY))
         errors += (errors.empty() ? "" : "; ") + Text(icalproperty_get_xlicerror(p));
     return errors;
+}
+
+// Why a DATE or DATE-TIME as the file writes it names no moment, or "".
+// libical keeps the fields as written (month 13, hour 25) and would carry
+// them over into the next month or day.
+std::string ImpossibleTime(const icaltimetype& t)
+{
+    if (t.year < 1 || t.year > 9999)
+        return "there is no year " + std::to_string(t.year);
+    if (t.month < 1 || t.month > 12)
+        return "there is no month " + std::to_string(t.month);
+    if (t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year))
+        return "month " + std::to_string(t.month) + " of " + std::to_string(t.year) + " has no day " +
+               std::to_string(t.day);
+    if (t.is_date)
+        return "";
+    if (t.hour < 0 || t.hour > 23)
+        return "a day has no hour " + std::to_string(t.hour);
+    if (t.minute < 0 || t.minute > 59)
+        return "an hour has no minute " + std::to_string(t.minute);
+    if (t.second < 0 || t.second > 60)
+        return "a minute has no second " + std::to_string(t.second);
+    return "";
+}
+
+// A DURATION in seconds. libical's own sum is an int, which P99999999W
+// overflows into a negative length.
+int64_t DurationSeconds(const icaldurationtype& d)
+{
+    const int64_t seconds = ((static_cast<int64_t>(d.weeks) * 7 + d.days) * 24 + d.hours) * 3600 +
+                            static_cast<int64_t>(d.minutes) * 60 + d.seconds;
+    return d.is_neg ? -seconds : seconds;
 }
 
 pimstore::Date DateOf(const icaltimetype& t)
@@ -108,8 +207,14 @@ std::string ZoneName(const icaltimetype& t)
 }
 
 // One entry of the file (a VEVENT, VTODO ...) in its calendar.
+// Why each of the file's own zones (by TZID) cannot be used, "" for none.
+using ZoneProblems = std::map<std::string, std::string>;
+
 struct Entry {
-    Entry(icalcomponent* entry, icalcomponent* owner) : component(entry), calendar(owner) {}
+    Entry(icalcomponent* entry, icalcomponent* owner, const IcsBlock* lines, const ZoneProblems* problems)
+        : component(entry), calendar(owner), block(lines), zoneProblems(problems)
+    {
+    }
 
     std::string Uid() const { return Text(icalcomponent_get_uid(component)); }
     std::string Summary() const { return Text(icalcomponent_get_summary(component)); }
@@ -119,10 +224,19 @@ struct Entry {
     bool Time(icalproperty* property, icaltimetype value, icaltimetype* time, std::string* reason) const
     {
         *time = value;
+        const std::string name = Text(icalproperty_get_property_name(property));
         if (icaltime_is_null_time(value)) {
-            *reason = std::string("its ") + icalproperty_get_property_name(property) + " could not be read";
+            *reason = "its " + name + " could not be read";
             return false;
         }
+        const std::string impossible = ImpossibleTime(value);
+        if (!impossible.empty()) {
+            *reason = "its " + name + " (" + TimeText(value) + ") is no real time: " + impossible;
+            return false;
+        }
+        // A leap second lies in the last minute of its day, not in the next day.
+        if (!value.is_date && value.second == 60)
+            time->second = value.second = 59;
         if (value.is_date || icaltime_is_utc(value))
             return true;
         icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
@@ -130,6 +244,13 @@ struct Entry {
             return true;  // floating: the device's wall clock
         const char* tzid = icalparameter_get_tzid(parameter);
         icaltimezone* zone = tzid ? icalcomponent_get_timezone(calendar, tzid) : nullptr;
+        if (zone && zoneProblems) {
+            auto problem = zoneProblems->find(tzid);
+            if (problem != zoneProblems->end() && !problem->second.empty()) {
+                *reason = "its time zone \"" + Text(tzid) + "\" cannot be used: " + problem->second;
+                return false;
+            }
+        }
         if (!zone && tzid)
             zone = icaltimezone_get_builtin_timezone(tzid);
         if (!zone && tzid)
@@ -168,7 +289,12 @@ struct Entry {
             *minutes = start.is_date ? 1440LL * DaysBetween(DateOf(start), DateOf(endTime))
                                      : (UnixOf(endTime) - UnixOf(start)) / 60;
         } else if (duration) {
-            *minutes = icaldurationtype_as_int(icalproperty_get_duration(duration)) / 60;
+            const icaldurationtype length = icalproperty_get_duration(duration);
+            if (icaldurationtype_is_bad_duration(length)) {
+                *reason = "its DURATION could not be read";
+                return false;
+            }
+            *minutes = DurationSeconds(length) / 60;
         } else {
             *minutes = fallback;
         }
@@ -181,6 +307,10 @@ struct Entry {
                       " minutes)";
             return false;
         }
+        if (*minutes > 0x7FFFFFFF) {
+            *reason = "it lasts longer than the device can keep (" + std::to_string(0x7FFFFFFF) + " minutes)";
+            return false;
+        }
         return true;
     }
 
@@ -189,11 +319,24 @@ struct Entry {
         icalproperty* property = icalcomponent_get_first_property(component, kind);
         if (!property)
             return std::nullopt;
-        return Utf16FromUtf8(Text(icalvalue_get_text(icalproperty_get_value(property))));
+        std::string text = Text(icalvalue_get_text(icalproperty_get_value(property)));
+        // libical drops a text's trailing blanks; a subject keeps those of the file.
+        const std::string* line = block && kind == ICAL_SUMMARY_PROPERTY ? block->First("SUMMARY") : nullptr;
+        if (line) {
+            size_t blanks = line->size();
+            while (blanks > 0 && ((*line)[blanks - 1] == ' ' || (*line)[blanks - 1] == '\t'))
+                --blanks;
+            const std::string tail = line->substr(blanks);
+            if (text.size() < tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+                text += tail;
+        }
+        return Utf16FromUtf8(text);
     }
 
     icalcomponent* component;
     icalcomponent* calendar;
+    const IcsBlock* block;  // the file's own lines of the entry, when they could be matched
+    const ZoneProblems* zoneProblems;
 };
 
 Rule RuleOf(const icalrecurrencetype& r)
@@ -263,43 +406,243 @@ private:
     IteratorPtr iterator_;
 };
 
-// The instance of the series that an EXDATE or RECURRENCE-ID names: the same
-// instant, or for a date the instance on that date of the event's calendar.
-bool FindInstance(const icalrecurrencetype& rule, const icaltimetype& start, const icaltimetype& wanted,
-                  icaltimetype* found)
+// The instances of the series that EXDATE and RECURRENCE-ID values name: the
+// same instant, or for a date the first instance on that date of the event's
+// calendar; none where the series has no such instance. One walk along the
+// series serves every value, however many there are: the values are taken in
+// order, dates and instants each in their own line, as the walk passes them.
+std::vector<std::optional<icaltimetype>> FindInstances(const icalrecurrencetype& rule, const icaltimetype& start,
+                                                       const std::vector<icaltimetype>& wanted)
 {
+    struct Key {
+        int64_t at;  // a day number or Unix seconds
+        size_t index;
+        bool operator<(const Key& other) const { return at < other.at; }
+    };
+    std::vector<Key> byDate, byInstant;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const icaltimetype& w = wanted[i];
+        if (w.is_date || start.is_date)
+            byDate.push_back(Key{pimstore::DaysFromCivil(w.year, w.month, w.day), i});
+        else
+            byInstant.push_back(Key{UnixOf(w), i});
+    }
+    std::sort(byDate.begin(), byDate.end());
+    std::sort(byInstant.begin(), byInstant.end());
+
+    std::vector<std::optional<icaltimetype>> found(wanted.size());
+    size_t nextDate = 0, nextInstant = 0;
     Instances instances(rule, start);
     icaltimetype t;
-    const bool byDate = wanted.is_date || start.is_date;
-    const int64_t wantedDay = pimstore::DaysFromCivil(wanted.year, wanted.month, wanted.day);
-    const int64_t wantedUnix = byDate ? 0 : UnixOf(wanted);
-    while (instances.Next(&t)) {
-        if (byDate) {
+    while ((nextDate < byDate.size() || nextInstant < byInstant.size()) && instances.Next(&t)) {
+        if (nextDate < byDate.size()) {
             const int64_t day = pimstore::DaysFromCivil(t.year, t.month, t.day);
-            if (day == wantedDay) {
-                *found = t;
-                return true;
-            }
-            if (day > wantedDay)
-                return false;
-        } else {
+            while (nextDate < byDate.size() && byDate[nextDate].at < day)
+                ++nextDate;
+            for (; nextDate < byDate.size() && byDate[nextDate].at == day; ++nextDate)
+                found[byDate[nextDate].index] = t;
+        }
+        if (nextInstant < byInstant.size()) {
             const int64_t unix = UnixOf(t);
-            if (unix == wantedUnix) {
-                *found = t;
-                return true;
-            }
-            if (unix > wantedUnix)
-                return false;
+            while (nextInstant < byInstant.size() && byInstant[nextInstant].at < unix)
+                ++nextInstant;
+            for (; nextInstant < byInstant.size() && byInstant[nextInstant].at == unix; ++nextInstant)
+                found[byInstant[nextInstant].index] = t;
         }
     }
-    return false;
+    return found;
+}
+
+// Whether a component of libical's tree is the block of the file of that name.
+bool SameKind(icalcomponent* component, const std::string& name)
+{
+    const icalcomponent_kind kind = icalcomponent_isa(component);
+    if (kind == ICAL_X_COMPONENT)
+        return name.compare(0, 2, "X-") == 0;
+    if (kind == ICAL_NO_COMPONENT)
+        return icalcomponent_string_to_kind(name.c_str()) == ICAL_NO_COMPONENT;
+    const char* known = icalcomponent_kind_to_string(kind);
+    return known && name == known;
+}
+
+// Whether a block of the file is the component of libical's tree: the same
+// kind, UID and (for a zone's part) start, as far as the component has them.
+bool SameComponent(icalcomponent* component, const IcsBlock& block)
+{
+    if (!SameKind(component, block.name))
+        return false;
+    const char* uid = icalcomponent_get_uid(component);
+    const std::string* line = block.First("UID");
+    if (uid && (!line || *line != uid))
+        return false;
+    const icalcomponent_kind kind = icalcomponent_isa(component);
+    if (kind == ICAL_XSTANDARD_COMPONENT || kind == ICAL_XDAYLIGHT_COMPONENT) {
+        icalproperty* start = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
+        line = block.First("DTSTART");
+        if (!start || !line || *line != Text(icaltime_as_ical_string(icalproperty_get_dtstart(start))))
+            return false;
+    }
+    return true;
+}
+
+// The file's own block of each child component, where the file and libical's
+// tree agree, else nullptr. libical moves a calendar's VTIMEZONEs to its front
+// (sorted by TZID) and keeps the other components in the file's order.
+std::vector<const IcsBlock*> MatchBlocks(const std::vector<icalcomponent*>& children, const IcsBlock* parent)
+{
+    std::vector<const IcsBlock*> blocks(children.size(), nullptr);
+    if (!parent)
+        return blocks;
+    std::vector<const IcsBlock*> zones, others;
+    for (const IcsBlock& block : parent->children)
+        (block.name == "VTIMEZONE" ? zones : others).push_back(&block);
+    std::vector<size_t> otherChildren;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (icalcomponent_isa(children[i]) != ICAL_VTIMEZONE_COMPONENT) {
+            otherChildren.push_back(i);
+            continue;
+        }
+        icalproperty* tzid = icalcomponent_get_first_property(children[i], ICAL_TZID_PROPERTY);
+        const std::string name = tzid ? Text(icalproperty_get_tzid(tzid)) : "";
+        for (const IcsBlock*& zone : zones) {
+            const std::string* line = zone ? zone->First("TZID") : nullptr;
+            if (line && *line == name) {
+                blocks[i] = zone;
+                zone = nullptr;  // taken
+                break;
+            }
+        }
+    }
+    if (otherChildren.size() != others.size())
+        return blocks;
+    for (size_t k = 0; k < others.size(); ++k) {
+        if (!SameComponent(children[otherChildren[k]], *others[k])) {
+            for (size_t i : otherChildren)
+                blocks[i] = nullptr;
+            return blocks;
+        }
+        blocks[otherChildren[k]] = others[k];
+    }
+    return blocks;
+}
+
+// A component's kind in words. libical keeps no name for a kind it does not
+// know; the file's own line gives it.
+std::string KindWords(icalcomponent* component, const IcsBlock* block)
+{
+    const icalcomponent_kind kind = icalcomponent_isa(component);
+    const std::string named = block ? " (" + block->name + ")" : "";
+    if (kind == ICAL_X_COMPONENT)
+        return "an extension component" + named;
+    const char* known = icalcomponent_kind_to_string(kind);
+    if (kind == ICAL_NO_COMPONENT || !known)
+        return "a component of a kind that iCalendar does not define" + named;
+    return std::string("a ") + known;
+}
+
+// A zone's clock changes twice a year, a few times at most; no zone's offset
+// lies further than this from UTC.
+constexpr int kMostClockChangesPerYear = 4;
+constexpr int kFurthestOffsetSeconds = 18 * 3600;
+constexpr int kMostRepeatingZoneParts = 8;
+
+// "+0300", "-053000": hours 0-23, minutes and seconds 0-59.
+bool OffsetText(const std::string& text)
+{
+    if ((text.size() != 5 && text.size() != 7) || (text[0] != '+' && text[0] != '-'))
+        return false;
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    auto pair = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    return pair(1) <= 23 && pair(3) <= 59 && (text.size() == 5 || pair(5) <= 59);
+}
+
+// Why a STANDARD or DAYLIGHT part of a zone cannot be used, or "".
+std::string ZonePartProblem(icalcomponent* part, const IcsBlock* block, const char* partName)
+{
+    const std::string what = std::string("its ") + partName + " part";
+    const std::string errors = ShownErrors(part);
+    if (!errors.empty())
+        return what + " could not be read: " + errors;
+    icalproperty* startProperty = icalcomponent_get_first_property(part, ICAL_DTSTART_PROPERTY);
+    const icaltimetype start = startProperty ? icalproperty_get_dtstart(startProperty) : icaltime_null_time();
+    if (icaltime_is_null_time(start))
+        return what + " has no start (DTSTART)";
+    const std::string impossible = ImpossibleTime(start);
+    if (!impossible.empty())
+        return what + " starts at no real time (" + TimeText(start) + "): " + impossible;
+    for (icalproperty_kind kind : {ICAL_TZOFFSETFROM_PROPERTY, ICAL_TZOFFSETTO_PROPERTY}) {
+        icalproperty* offset = icalcomponent_get_first_property(part, kind);
+        const std::string name = kind == ICAL_TZOFFSETTO_PROPERTY ? "TZOFFSETTO" : "TZOFFSETFROM";
+        if (!offset)
+            return what + " has no " + name;
+        const std::string* line = block ? block->First(name) : nullptr;
+        if (line && !OffsetText(*line))
+            return what + "'s " + name + " (" + *line + ") is no offset from UTC (+hhmm with hours 00-23)";
+        const int seconds = kind == ICAL_TZOFFSETTO_PROPERTY ? icalproperty_get_tzoffsetto(offset)
+                                                              : icalproperty_get_tzoffsetfrom(offset);
+        if (seconds > kFurthestOffsetSeconds || seconds < -kFurthestOffsetSeconds)
+            return what + "'s " + name + " lies further from UTC than any zone's clock (18 hours)";
+    }
+    // Two years of each rule tell how often it changes the clocks; a few
+    // instances are enough to know, whatever the rule.
+    for (icalproperty* property : Properties(part, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype rule = icalproperty_get_rrule(property);
+        IteratorPtr iterator(icalrecur_iterator_new(rule, start));
+        if (!iterator)
+            return what + "'s rule (RRULE) gives no instance";
+        const icaltimetype first = icalrecur_iterator_next(iterator.get());
+        if (icaltime_is_null_time(first))
+            continue;
+        const int firstDay = pimstore::DaysFromCivil(first.year, first.month, first.day);
+        int changes = 1;
+        while (changes <= 2 * kMostClockChangesPerYear) {
+            const icaltimetype t = icalrecur_iterator_next(iterator.get());
+            if (icaltime_is_null_time(t) || pimstore::DaysFromCivil(t.year, t.month, t.day) - firstDay >= 2 * 365)
+                break;
+            ++changes;
+        }
+        if (changes > 2 * kMostClockChangesPerYear)
+            return what + " changes the clocks more often than a zone can (more than " +
+                   std::to_string(kMostClockChangesPerYear) + " times a year: " +
+                   Text(icalrecurrencetype_as_string(const_cast<icalrecurrencetype*>(&rule))) + ")";
+    }
+    return "";
+}
+
+// Why a VTIMEZONE of the file cannot be used, or "".
+std::string ZoneProblem(icalcomponent* zone, const IcsBlock* block)
+{
+    const std::string errors = ShownErrors(zone);
+    if (!errors.empty())
+        return "it could not be read: " + errors;
+    const std::vector<icalcomponent*> parts = Children(zone, ICAL_ANY_COMPONENT);
+    const std::vector<const IcsBlock*> blocks = MatchBlocks(parts, block);
+    int repeating = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const icalcomponent_kind kind = icalcomponent_isa(parts[i]);
+        if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT)
+            continue;
+        const std::string problem =
+            ZonePartProblem(parts[i], blocks[i], kind == ICAL_XSTANDARD_COMPONENT ? "STANDARD" : "DAYLIGHT");
+        if (!problem.empty())
+            return problem;
+        if (icalcomponent_get_first_property(parts[i], ICAL_RRULE_PROPERTY))
+            ++repeating;
+    }
+    if (repeating > kMostRepeatingZoneParts)
+        return "it has " + std::to_string(repeating) + " repeating parts, more than a zone's clock needs";
+    return "";
 }
 
 class Importer {
 public:
     explicit Importer(ImportResult& result) : result_(result) {}
 
-    void Calendar(icalcomponent* calendar);
+    // block: the file's own lines of the calendar, or nullptr.
+    void Calendar(icalcomponent* calendar, const IcsBlock* block);
 
 private:
     void Refuse(const Entry& entry, const std::string& reason)
@@ -314,28 +657,47 @@ private:
                std::string* reason);
     bool Series(const Entry& master, const icaltimetype& start, const std::vector<Entry>& changes,
                 Appointment* appointment, std::string* reason);
-    bool Change(const Entry& master, const Entry& change, const icalrecurrencetype& rule, const icaltimetype& start,
+    bool ChangeId(const Entry& change, icaltimetype* id, std::string* reason);
+    bool Change(const Entry& master, const Entry& change, const icaltimetype& instance, const icaltimetype& start,
                 const Appointment& appointment, std::map<int, pimstore::PatternException>* exceptions,
                 std::string* reason);
     void Todo(const Entry& entry);
 
     ImportResult& result_;
+    ZoneProblems zoneProblems_;
 };
 
-void Importer::Calendar(icalcomponent* calendar)
+void Importer::Calendar(icalcomponent* calendar, const IcsBlock* block)
 {
     const std::string calendarErrors = ReadErrors(calendar);
     if (!calendarErrors.empty())
         result_.notes.push_back("lines of the calendar outside its entries could not be read: " + calendarErrors);
 
-    // Changed instances (RECURRENCE-ID) belong to the series of their UID.
     std::vector<icalcomponent*> children = Children(calendar, ICAL_ANY_COMPONENT);
+    const std::vector<const IcsBlock*> blocks = MatchBlocks(children, block);
+
+    // The file's own zones, each judged once before libical expands it.
+    zoneProblems_.clear();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (icalcomponent_isa(children[i]) != ICAL_VTIMEZONE_COMPONENT)
+            continue;
+        icalproperty* tzidProperty = icalcomponent_get_first_property(children[i], ICAL_TZID_PROPERTY);
+        const std::string tzid = tzidProperty ? Text(icalproperty_get_tzid(tzidProperty)) : "";
+        const std::string problem = ZoneProblem(children[i], blocks[i]);
+        if (!problem.empty() && !zoneProblems_.count(tzid)) {
+            zoneProblems_[tzid] = problem;
+            result_.notes.push_back("the time zone \"" + tzid + "\" of the file cannot be used: " + problem);
+        }
+    }
+
+    // Changed instances (RECURRENCE-ID) belong to the series of their UID.
     std::map<std::string, std::vector<Entry>> changes;
     std::set<std::string> seriesUids;
-    for (icalcomponent* c : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
+        icalcomponent* c = children[i];
         if (icalcomponent_isa(c) != ICAL_VEVENT_COMPONENT)
             continue;
-        Entry entry(c, calendar);
+        Entry entry(c, calendar, blocks[i], &zoneProblems_);
         if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
             changes[entry.Uid()].push_back(entry);
         else
@@ -343,9 +705,10 @@ void Importer::Calendar(icalcomponent* calendar)
     }
 
     std::set<std::string> changesTaken;
-    for (icalcomponent* c : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
+        icalcomponent* c = children[i];
         const icalcomponent_kind kind = icalcomponent_isa(c);
-        Entry entry(c, calendar);
+        Entry entry(c, calendar, blocks[i], &zoneProblems_);
         if (kind == ICAL_VTIMEZONE_COMPONENT)
             continue;
         if (kind == ICAL_VTODO_COMPONENT) {
@@ -353,7 +716,7 @@ void Importer::Calendar(icalcomponent* calendar)
             continue;
         }
         if (kind != ICAL_VEVENT_COMPONENT) {
-            Refuse(entry, std::string("it is a ") + icalcomponent_kind_to_string(kind) +
+            Refuse(entry, "it is " + KindWords(c, blocks[i]) +
                               ", and the device keeps only appointments (VEVENT) and to-do items (VTODO)");
             continue;
         }
@@ -382,7 +745,7 @@ bool Importer::Event(const Entry& master, const std::vector<Entry>& changes, App
                      std::string* reason)
 {
     *appointment = Appointment();
-    const std::string errors = ReadErrors(master.component);
+    const std::string errors = ShownErrors(master.component);
     if (!errors.empty()) {
         *reason = "the file's text of it could not be read: " + errors;
         return false;
@@ -400,7 +763,8 @@ bool Importer::Event(const Entry& master, const std::vector<Entry>& changes, App
     appointment->allDay = start.is_date;
     appointment->duration = static_cast<int32_t>(std::min<int64_t>(minutes, 0x7FFFFFFF));
     if (!FileTimeFromUnix(UnixOf(start), &appointment->start)) {
-        *reason = "it starts before 1601, which the device's clock cannot hold";
+        *reason = UnixOf(start) < 0 ? "it starts before 1601, which the device's clock cannot hold"
+                                    : "it starts after the last year that the device's clock can hold";
         return false;
     }
     appointment->subject = master.TextProperty(ICAL_SUMMARY_PROPERTY);
@@ -441,6 +805,11 @@ bool Importer::Series(const Entry& master, const icaltimetype& start, const std:
     // UNTIL in the terms of the start: the device's wall clock for a start
     // without a zone, a date for an all-day start.
     if (!icaltime_is_null_time(rule.until)) {
+        const std::string impossible = ImpossibleTime(rule.until);
+        if (!impossible.empty()) {
+            *reason = "its rule's end (UNTIL=" + TimeText(rule.until) + ") is no real time: " + impossible;
+            return false;
+        }
         if (start.is_date && !rule.until.is_date) {
             const pimstore::Date until = DeviceInstantOf(rule.until).date;
             rule.until = icaltime_null_time();
@@ -552,23 +921,39 @@ bool Importer::Series(const Entry& master, const icaltimetype& start, const std:
 
     // Instances left out (EXDATE) and changed (RECURRENCE-ID), by the device
     // date of the instance they replace.
-    std::map<int, pimstore::PatternException> exceptions;
+    std::vector<icaltimetype> wanted;
     for (icalproperty* property : Properties(master.component, ICAL_EXDATE_PROPERTY)) {
         icaltimetype excluded;
         if (!master.Time(property, icalproperty_get_exdate(property), &excluded, reason))
             return false;
-        icaltimetype instance;
-        if (!FindInstance(rule, start, excluded, &instance)) {
-            Note(master, "it leaves out " + TimeText(excluded) + ", which is not one of its instances");
+        wanted.push_back(excluded);
+    }
+    const size_t exdates = wanted.size();
+    for (const Entry& change : changes) {
+        icaltimetype id;
+        if (!ChangeId(change, &id, reason))
+            return false;
+        wanted.push_back(id);
+    }
+    const std::vector<std::optional<icaltimetype>> found = FindInstances(rule, start, wanted);
+    std::map<int, pimstore::PatternException> exceptions;
+    for (size_t i = 0; i < exdates; ++i) {
+        if (!found[i]) {
+            Note(master, "it leaves out " + TimeText(wanted[i]) + ", which is not one of its instances");
             continue;
         }
         pimstore::PatternException e;
-        e.replacedDate = DeviceInstantOf(instance).date;
-        e.duration = static_cast<int16_t>(appointment->duration);
+        e.replacedDate = DeviceInstantOf(*found[i]).date;
+        e.duration = static_cast<int16_t>(std::min<int64_t>(appointment->duration, 0x7FFF));
         exceptions[pimstore::DaysFromCivil(e.replacedDate.year, e.replacedDate.month, e.replacedDate.day)] = e;
     }
-    for (const Entry& change : changes) {
-        if (!Change(master, change, rule, start, *appointment, &exceptions, reason))
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const size_t at = exdates + i;
+        if (!found[at]) {
+            *reason = "it changes an instance (RECURRENCE-ID " + TimeText(wanted[at]) + ") that its rule does not have";
+            return false;
+        }
+        if (!Change(master, changes[i], *found[at], start, *appointment, &exceptions, reason))
             return false;
     }
     if (exceptions.size() > 0xFFFF) {
@@ -581,11 +966,9 @@ bool Importer::Series(const Entry& master, const icaltimetype& start, const std:
     return true;
 }
 
-bool Importer::Change(const Entry& master, const Entry& change, const icalrecurrencetype& rule,
-                      const icaltimetype& start, const Appointment& appointment,
-                      std::map<int, pimstore::PatternException>* exceptions, std::string* reason)
+bool Importer::ChangeId(const Entry& change, icaltimetype* id, std::string* reason)
 {
-    const std::string errors = ReadErrors(change.component);
+    const std::string errors = ShownErrors(change.component);
     if (!errors.empty()) {
         *reason = "the file's text of a changed instance could not be read: " + errors;
         return false;
@@ -601,14 +984,13 @@ bool Importer::Change(const Entry& master, const Entry& change, const icalrecurr
         *reason = "a changed instance has a rule of its own";
         return false;
     }
-    icaltimetype id;
-    if (!change.Time(idProperty, icalproperty_get_recurrenceid(idProperty), &id, reason))
-        return false;
-    icaltimetype instance;
-    if (!FindInstance(rule, start, id, &instance)) {
-        *reason = "it changes an instance (RECURRENCE-ID " + TimeText(id) + ") that its rule does not have";
-        return false;
-    }
+    return change.Time(idProperty, icalproperty_get_recurrenceid(idProperty), id, reason);
+}
+
+bool Importer::Change(const Entry& master, const Entry& change, const icaltimetype& instance,
+                      const icaltimetype& start, const Appointment& appointment,
+                      std::map<int, pimstore::PatternException>* exceptions, std::string* reason)
+{
     const pimstore::Date replaced = DeviceInstantOf(instance).date;
     const int key = pimstore::DaysFromCivil(replaced.year, replaced.month, replaced.day);
     auto existing = exceptions->find(key);
@@ -622,7 +1004,7 @@ bool Importer::Change(const Entry& master, const Entry& change, const icalrecurr
     }
     pimstore::PatternException e;
     e.replacedDate = replaced;
-    e.duration = static_cast<int16_t>(appointment.duration);
+    e.duration = static_cast<int16_t>(std::min<int32_t>(appointment.duration, 0x7FFF));
     if (icalcomponent_get_status(change.component) == ICAL_STATUS_CANCELLED) {
         (*exceptions)[key] = e;  // no new date: the instance is not held
         return true;
@@ -642,6 +1024,11 @@ bool Importer::Change(const Entry& master, const Entry& change, const icalrecurr
     if (newStart.is_date) {
         e.newDate = DateOf(newStart);
     } else {
+        uint64_t fileTime = 0;
+        if (!FileTimeFromUnix(UnixOf(newStart), &fileTime)) {
+            *reason = "a changed instance starts outside the years the device's clock can hold";
+            return false;
+        }
         const WallTime local = DeviceTimeFromUtc(UnixOf(newStart));
         e.newDate = local.date;
         e.newHour = static_cast<uint16_t>(local.hour);
@@ -664,7 +1051,7 @@ bool Importer::Change(const Entry& master, const Entry& change, const icalrecurr
 
 void Importer::Todo(const Entry& entry)
 {
-    const std::string errors = ReadErrors(entry.component);
+    const std::string errors = ShownErrors(entry.component);
     if (!errors.empty()) {
         Refuse(entry, "the file's text of it could not be read: " + errors);
         return;
@@ -676,6 +1063,14 @@ void Importer::Todo(const Entry& entry)
     Task task;
     task.subject = entry.TextProperty(ICAL_SUMMARY_PROPERTY);
     // RFC 5545 priorities: 1-4 high, 5 medium, 6-9 low, 0 undefined.
+    // libical reads a PRIORITY that is no number as 0, undefined.
+    if (const std::string* line = entry.block ? entry.block->First("PRIORITY") : nullptr) {
+        const bool digit = line->size() == 1 && (*line)[0] >= '0' && (*line)[0] <= '9';
+        if (!digit) {
+            Refuse(entry, "its priority (PRIORITY:" + *line + ") is not a number from 0 to 9");
+            return;
+        }
+    }
     if (icalproperty* priority = icalcomponent_get_first_property(entry.component, ICAL_PRIORITY_PROPERTY)) {
         const int value = icalproperty_get_priority(priority);
         task.priority = value >= 1 && value <= 4 ? kPriorityHigh : value >= 6 && value <= 9 ? kPriorityLow
@@ -706,9 +1101,18 @@ ImportResult ImportCalendar(const std::string& text)
         result.error = "it holds no calendar (BEGIN:VCALENDAR ... END:VCALENDAR)";
         return result;
     }
+    // The file's own blocks of the calendars, where they match libical's.
+    const std::vector<IcsBlock> blocks = ReadIcsBlocks(body);
+    std::vector<const IcsBlock*> calendarBlocks;
+    for (const IcsBlock& block : blocks) {
+        if (block.name == "VCALENDAR")
+            calendarBlocks.push_back(&block);
+    }
+    if (calendarBlocks.size() != calendars.size())
+        calendarBlocks.assign(calendars.size(), nullptr);
     Importer importer(result);
-    for (icalcomponent* calendar : calendars)
-        importer.Calendar(calendar);
+    for (size_t i = 0; i < calendars.size(); ++i)
+        importer.Calendar(calendars[i], calendarBlocks[i]);
     return result;
 }
 

@@ -307,6 +307,124 @@ TEST(IcsImport, EntriesTheDeviceCannotKeepAreRefused)
                   });
 }
 
+TEST(IcsImport, ImpossibleValuesAreRefusedWithTheirReason)
+{
+    ExpectRefused("impossible_values.ics",
+                  {
+                      {"month-13", "DTSTART (20311301T000000Z) is no real time: there is no month 13"},
+                      {"february-30-hour-25", "month 2 of 2031 has no day 30"},
+                      {"hour-25", "a day has no hour 25"},
+                      {"minute-60", "an hour has no minute 60"},
+                      {"end-on-april-31", "DTEND (20310431T100000Z) is no real time"},
+                      {"weeks-beyond-count", "lasts longer than the device can show"},
+                      {"all-day-for-ever", "lasts longer than the device can keep"},
+                      {"until-month-13", "UNTIL=20311301T000000Z) is no real time"},
+                      {"exdate-day-32", "EXDATE (20310332T100000Z) is no real time"},
+                      {"far-offset", "\"Far/Away\" cannot be used: its STANDARD part's TZOFFSETTO (-9959) is no offset"},
+                      {"zone-every-minute", "\"Every/Minute\" cannot be used: its STANDARD part changes the clocks "
+                                            "more often than a zone can"},
+                      {"zone-every-week", "\"Weekly/Changes\" cannot be used"},
+                  });
+}
+
+TEST(IcsImport, OnlyProblemsWithWhatTheDeviceShowsRefuseAnEntry)
+{
+    DeviceZone zone("Europe/Moscow");
+    const pimtool::ImportResult result = pimtool::ImportCalendar(Fixture("read_problems.ics"));
+    const StoredContent stored = Stored(result);
+    // Empty texts, properties libical does not know, a parameter value it
+    // does not know on a property the device never shows: kept.
+    const StoredAppointment* empty = BySubject(stored, u"empty-texts");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->start, Utc(2031, 3, 1, 10, 0));
+    EXPECT_EQ(empty->duration, 30);
+    EXPECT_FALSE(empty->location.has_value());
+    const StoredAppointment* foreign = BySubject(stored, u"foreign-properties");
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_EQ(foreign->location, std::u16string(u"Hall"));
+    ASSERT_TRUE(foreign->pattern.has_value());
+    EXPECT_EQ(foreign->pattern->type, 1);
+    // A subject keeps the blanks it ends with.
+    EXPECT_NE(BySubject(stored, u"trailing blanks  "), nullptr);
+    ASSERT_EQ(stored.appointments.size(), 3u);
+    ASSERT_EQ(stored.tasks.size(), 1u);
+    EXPECT_EQ(stored.tasks[0].subject, std::u16string(u"todo-with-link"));
+    EXPECT_EQ(stored.tasks[0].priority, pimtool::kPriorityHigh);
+
+    // Components of kinds the device does not keep are named; a start, rule,
+    // left-out date or priority that cannot be read as the file means it
+    // refuses its entry.
+    const std::vector<RefusalCase> refused = {
+        {"unknown-kind", "a component of a kind that iCalendar does not define (UNKNOWN)"},
+        {"extension-kind", "an extension component (X-VELK-NOTE)"},
+        {"start-of-unknown-type", "DTSTART"},
+        {"rule-with-unknown-part", "RRULE"},
+        {"unreadable-exdate", "EXDATE"},
+        {"priority-in-words", "(PRIORITY:high) is not a number from 0 to 9"},
+    };
+    EXPECT_EQ(result.refused.size(), refused.size());
+    for (const RefusalCase& c : refused) {
+        SCOPED_TRACE(c.uid);
+        const pimtool::Refusal* found = nullptr;
+        for (const pimtool::Refusal& r : result.refused) {
+            if (r.uid == std::string(c.uid) + "@test")
+                found = &r;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(found->reason.find(c.reason), std::string::npos) << found->reason;
+    }
+}
+
+// A daily series with ten thousand instances left out and a hundred changed,
+// all centuries ahead: each is found in the one walk along the series.
+TEST(IcsImport, ManyInstancesLeftOutAndChangedFarAhead)
+{
+    DeviceZone zone("Europe/Moscow");
+    const int leftOut = 10000, changed = 100;
+    const int firstLeftOut = pimstore::DaysFromCivil(2550, 1, 1);
+    auto stamp = [](int day, const char* time) {
+        const Date d = pimstore::CivilFromDays(day);
+        char text[32];
+        std::snprintf(text, sizeof text, "%04u%02u%02u%s", d.year, d.month, d.day, time);
+        return std::string(text);
+    };
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velk tests//far ahead//EN\r\n"
+                       "BEGIN:VEVENT\r\nUID:far@test\r\nSUMMARY:daily\r\nDTSTART:20250106T090000\r\n"
+                       "RRULE:FREQ=DAILY\r\n";
+    // Every third value is written as a date, the others as the instance's time.
+    for (int i = 0; i < leftOut; ++i)
+        text += i % 3 ? "EXDATE:" + stamp(firstLeftOut + i, "T090000") + "\r\n"
+                      : "EXDATE;VALUE=DATE:" + stamp(firstLeftOut + i, "") + "\r\n";
+    text += "END:VEVENT\r\n";
+    const int firstChanged = firstLeftOut + leftOut + 10;
+    for (int i = 0; i < changed; ++i)
+        text += "BEGIN:VEVENT\r\nUID:far@test\r\nRECURRENCE-ID:" + stamp(firstChanged + i, "T090000") +
+                "\r\nDTSTART:" + stamp(firstChanged + i, "T113000") + "\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+
+    const pimtool::ImportResult result = pimtool::ImportCalendar(text);
+    EXPECT_TRUE(result.refused.empty()) << result.refused.front().reason;
+    EXPECT_TRUE(result.notes.empty()) << result.notes.front();
+    const StoredContent stored = Stored(result);
+    ASSERT_EQ(stored.appointments.size(), 1u);
+    ASSERT_TRUE(stored.appointments[0].pattern.has_value());
+    const std::vector<pimstore::PatternException>& e = stored.appointments[0].pattern->exceptions;
+    ASSERT_EQ(e.size(), static_cast<size_t>(leftOut + changed));
+    for (int i = 0; i < leftOut + changed; ++i) {
+        const bool isChange = i >= leftOut;
+        const int day = isChange ? firstChanged + i - leftOut : firstLeftOut + i;
+        SCOPED_TRACE(i);
+        ASSERT_EQ(e[i].replacedDate, pimstore::CivilFromDays(day));
+        if (isChange) {
+            ASSERT_EQ(e[i].newDate, pimstore::CivilFromDays(day));
+            ASSERT_EQ(e[i].newHour, 11);
+            ASSERT_EQ(e[i].newMinute, 30);
+        } else {
+            ASSERT_EQ(e[i].newDate, (Date{0, 0, 0}));
+        }
+    }
+}
+
 TEST(IcsImport, TextThatIsNoCalendar)
 {
     for (const char* text : {"", "hello", "BEGIN:VEVENT\nUID:x\nDTSTART:20250106T090000\nEND:VEVENT\n"}) {

@@ -130,4 +130,35 @@ TEST(DeviceClock, DaylightSavingByTheDevicesRule)
     }
 }
 
+TEST(DeviceClock, InstantsPastWhatTheClockHolds)
+{
+    pimtest::DeviceZone zone("Europe/Moscow");
+    auto unixOf = [](int year, int month, int day) {
+        return static_cast<int64_t>(pimstore::DaysFromCivil(year, month, day)) * 86400;
+    };
+    struct {
+        const char* what;
+        int64_t unix;
+        bool held;
+    } const cases[] = {
+        {"the first second of 1601", unixOf(1601, 1, 1), true},
+        {"a second before 1601", unixOf(1601, 1, 1) - 1, false},
+        {"the last day of year 9999", unixOf(9999, 12, 31), true},
+        {"the last but one day of 30827", unixOf(30827, 12, 30), true},
+        {"year 30828", unixOf(30828, 1, 1), false},
+        {"year 64512", unixOf(64512, 11, 8), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t fileTime = 0;
+        EXPECT_EQ(pimtool::FileTimeFromUnix(c.unix, &fileTime), c.held);
+        // The clock's reading never wraps to another age, held or not.
+        const pimtool::WallTime local = pimtool::DeviceTimeFromUtc(c.unix);
+        const int64_t back = static_cast<int64_t>(pimstore::DaysFromCivil(local.date.year, local.date.month,
+                                                                         local.date.day)) * 86400 +
+                             local.hour * 3600 + local.minute * 60 + local.second;
+        EXPECT_EQ(back - c.unix, 3 * 3600);
+    }
+}
+
 }  // namespace
