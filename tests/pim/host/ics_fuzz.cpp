@@ -252,7 +252,12 @@ void Mutate(std::vector<std::string>& lines, Random& random)
         if (quiet >= 0)
             dup2(quiet, STDERR_FILENO);
     }
-    alarm(static_cast<unsigned>(limitSeconds));
+    // The limit is processor time, so that a busy machine does not turn a
+    // slow case into a fault; the clock's alarm, well beyond it, catches a
+    // case that waits instead of working.
+    const rlimit cpu{static_cast<rlim_t>(limitSeconds), static_cast<rlim_t>(limitSeconds) + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    alarm(static_cast<unsigned>(limitSeconds) * 10);
     if (memoryLimit) {
         const rlimit limit{memoryLimit, memoryLimit};
         setrlimit(RLIMIT_AS, &limit);
@@ -292,8 +297,10 @@ Outcome RunCase(const std::string& text, int limitSeconds, rlim_t memoryLimit, b
     outcome.memoryKb = usage.ru_maxrss;
     if (WIFSIGNALED(status)) {
         outcome.fault = true;
-        outcome.what = WTERMSIG(status) == SIGALRM ? "ran past " + std::to_string(limitSeconds) + " s"
-                                                   : std::string("killed by ") + strsignal(WTERMSIG(status));
+        const int signal = WTERMSIG(status);
+        outcome.what = signal == SIGXCPU   ? "worked past " + std::to_string(limitSeconds) + " s"
+                       : signal == SIGALRM ? "waited past " + std::to_string(limitSeconds * 10) + " s"
+                                           : std::string("killed by ") + strsignal(signal);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         outcome.fault = true;
         outcome.what = "ended with status " + std::to_string(WEXITSTATUS(status)) +
