@@ -14,7 +14,7 @@
 #
 # Driving the device (device coordinates: X 0..239, Y 0..319):
 #   velk ARGS...                  ./velk on the test device: velk tap X Y, velk hold X Y [MS],
-#                                 velk drag X1 Y1 X2 Y2, velk press X Y, velk release [X Y],
+#                                 velk drag X1 Y1 X2 Y2, velk press X Y, velk release [X Y], velk move X Y,
 #                                 velk key KEY, velk cosh TARGET [PARAMS], velk exec PROGRAM [ARGS] ...
 #   hold_until X Y WHAT COMMAND [ARGS]
 #                                 puts the stylus down at X Y, waits (60 s) until COMMAND succeeds

@@ -306,6 +306,10 @@ void TrayNotify_OnPaint(HWND window)
     RECT client;
     GetClientRect(window, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    // The bar's top edge runs on over the area.
+    RECT edge = client;
+    edge.bottom = edge.top + 1;
+    FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
     RECT frame = {client.left, taskbar::kButtonTop, client.right, taskbar::kButtonTop + taskbar::kButtonHeight};
     DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
     const std::vector<const taskbar::TrayIcon*> shown = state.icons.Shown();
