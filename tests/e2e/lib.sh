@@ -14,7 +14,7 @@
 #
 # Driving the device (device coordinates: X 0..239, Y 0..319):
 #   velk ARGS...                  ./velk on the test device: velk tap X Y, velk hold X Y [MS],
-#                                 velk drag X1 Y1 X2 Y2, velk press X Y, velk release [X Y],
+#                                 velk drag X1 Y1 X2 Y2, velk press X Y, velk release [X Y], velk move X Y,
 #                                 velk key KEY, velk cosh TARGET [PARAMS], velk exec PROGRAM [ARGS] ...
 #   hold_until X Y WHAT COMMAND [ARGS]
 #                                 puts the stylus down at X Y, waits (60 s) until COMMAND succeeds
@@ -61,6 +61,11 @@
 #   close_window TITLE            asks every window with this title to close and waits until
 #                                 they have gone (30 s)
 #   window_list                   prints every top-level window (handle, process, visible, rect, class, title)
+#   tray_icon ID [TITLE]          prints "x y", the middle of task-bar icon ID of the window with this
+#                                 title ("VelkMenu II": the home screen's icons, 1 the start menu,
+#                                 3 closing the program in front), as the device's task bar places it
+#   tap_tray_icon ID [TITLE]      taps that icon
+#   task_button TITLE             prints "left top right bottom" of that window's task-bar button
 #   shot FILE                     saves the 240 x 320 screen as a PNG file
 #   image_size FILE               prints "WIDTHxHEIGHT" of an image
 #   pixel FILE X Y                prints the colour at X Y as "R,G,B" (0..255 each)
@@ -203,6 +208,22 @@ window_rect() { _devwin rect "$1" | tr -d '\r'; }
 front_window() { _devwin front "$1"; }
 window_list() { _devwin list | tr -d '\r'; }
 window_children() { _devwin children "$1" | tr -d '\r'; }
+
+tray_icon() {
+    local left top right bottom
+    read -r left top right bottom < <(_devwin trayicon "${2:-VelkMenu II}" "$1" | tr -d '\r') ||
+        fail "the device's task bar shows no icon $1 of \"${2:-VelkMenu II}\""
+    printf '%s %s\n' $(((left + right) / 2)) $(((top + bottom) / 2))
+}
+
+tap_tray_icon() {
+    local point
+    point=$(tray_icon "$@") || exit 1
+    # shellcheck disable=SC2086
+    "$VELK" tap $point || fail "could not tap task-bar icon $1"
+}
+
+task_button() { _devwin taskbutton "$1" | tr -d '\r'; }
 
 tap_child() {
     local found

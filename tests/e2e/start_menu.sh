@@ -10,8 +10,6 @@
 # and then the tasks.
 . "$(dirname "$0")/lib.sh"
 
-icon_x=226
-icon_y=310
 cancel_from_bottom=8
 close_all_from_bottom=30
 last_task_from_bottom=76
@@ -24,7 +22,7 @@ no_menus() { [ "$(menu_count)" = 0 ]; }
 open_popup() {
     front_window "VelkMenu II"
     wait_for 30 "no popup open" no_menus
-    velk tap "$icon_x" "$icon_y" || fail "could not tap the first task-bar icon"
+    tap_tray_icon 1
     wait_menus 1
     local left right
     read -r left top right bottom < <(popup_rects | head -n1)

@@ -2,10 +2,11 @@
 //
 // It gives the screen its work area above the task bar (Wine keeps the work
 // area per process, so every device program sets it again for itself through
-// DeviceSetWorkArea), starts the programs
+// DeviceSetWorkArea), shows the device's task bar below it (task_bar.h: the
+// running programs and the notification icons), starts the programs
 // registered under HKEY_LOCAL_MACHINE "SOFTWARE\Casio\COShell\Startup\00",
 // "\01" ... (value "File"; the home screen by default) through the device
-// shell library, and then stays running without a visible window. A press on
+// shell library, and then stays running. A press on
 // one of the eight hard icons arrives as WM_COSHELL_HARDICON (wParam = icon
 // 0..7) and starts the program under "SOFTWARE\Casio\COShell\HardIcon\0n"; a
 // press on the menu button arrives as WM_COSHELL_MENUBUTTON and starts the one
@@ -18,6 +19,7 @@
 #include "coshell.h"
 #include "device.h"
 #include "coshell_window.h"
+#include "task_bar.h"
 
 namespace {
 
@@ -113,6 +115,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     HWND window = CreateWindowExW(0, kCoshellWindowClass, L"COShell", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, instance, nullptr);
     if (!window)
+        return 1;
+    // Before the start-up programs, so that their task-bar icons come here.
+    if (!CreateTaskBar(instance))
         return 1;
 
     StartStartupPrograms(window);

@@ -24,6 +24,10 @@
 //   devwin menubutton            presses the device shell's menu button
 //   devwin command TITLE ID      sends menu command ID to the first window with this title
 //                                and returns once the window has carried it out
+//   devwin taskbutton TITLE      "left top right bottom" of the device task bar's button for
+//                                the first window with this title (exit 1 when it has none)
+//   devwin trayicon TITLE ID     the same for the task-bar icon ID of the first window with
+//                                this title
 //
 // Titles are compared exactly. Exit status 2 means a usage error.
 #include <windows.h>
@@ -324,13 +328,30 @@ int List()
     return 0;
 }
 
+// Asks the device's task bar (the tray window the programs' Shell_NotifyIconW
+// reaches) where a part of it lies and writes its rect; exit 1 when the bar
+// has no such part or does not answer.
+int WriteBarSpan(UINT question, WPARAM wParam, LPARAM lParam)
+{
+    HWND bar = FindWindowExW(nullptr, nullptr, kTaskBarClass, nullptr);
+    DWORD_PTR span = 0;
+    if (!bar || !SendMessageTimeoutW(bar, question, wParam, lParam, SMTO_NORMAL, 10000, &span) || span == 0)
+        return 1;
+    RECT barRect;
+    GetWindowRect(bar, &barRect);
+    const RECT rect = {static_cast<LONG>(LOWORD(span)), barRect.top, static_cast<LONG>(HIWORD(span)),
+                       barRect.bottom};
+    Write(RectText(rect) + L"\n");
+    return 0;
+}
+
 int Usage()
 {
     WriteError(L"usage: devwin list | count TITLE | wait TITLE SECONDS | gone TITLE SECONDS |"
                L" rect TITLE | children TITLE | items TITLE | front TITLE | close TITLE | workarea | codepage | shell |"
                L" icons PATH |"
                L" hardicon N | menubutton |"
-               L" command TITLE ID\n");
+               L" command TITLE ID | taskbutton TITLE | trayicon TITLE ID\n");
     return 2;
 }
 
@@ -395,6 +416,16 @@ int Run(int argc, wchar_t** argv)
         DWORD_PTR result = 0;
         return SendMessageTimeoutW(windows.front().handle, WM_COMMAND, id, 0, SMTO_NORMAL, 10000, &result) ? 0 : 1;
     }
+    if (command == L"trayicon" && argc == 4) {
+        const std::vector<WindowInfo> windows = WindowsTitled(title, false);
+        wchar_t* end = nullptr;
+        const unsigned long id = wcstoul(argv[3], &end, 10);
+        if (!end || *end || argv[3][0] == 0)
+            return Usage();
+        if (windows.empty())
+            return 1;
+        return WriteBarSpan(WM_TASKBAR_ICON_SPAN, reinterpret_cast<WPARAM>(windows.front().handle), id);
+    }
     if ((command == L"wait" || command == L"gone") && argc == 4) {
         DWORD seconds = 0;
         if (!ParseSeconds(argv[3], &seconds))
@@ -443,6 +474,11 @@ int Run(int argc, wchar_t** argv)
         if (found.empty())
             return 1;
         return Items(found.front().handle);
+    }
+    if (command == L"taskbutton") {
+        if (found.empty())
+            return 1;
+        return WriteBarSpan(WM_TASKBAR_BUTTON_SPAN, reinterpret_cast<WPARAM>(found.front().handle), 0);
     }
     if (command == L"front") {
         if (found.empty())
