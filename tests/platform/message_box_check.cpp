@@ -50,7 +50,23 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM list)
 
 bool IsMessageBox(HWND dialog)
 {
-    return TextControl(dialog) != nullptr;
+    if (!TextControl(dialog))
+        return false;
+    std::vector<HWND> children;
+    EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, ARRAYSIZE(className));
+        if (_wcsicmp(className, L"Static") == 0)
+            continue;
+        const int id = GetDlgCtrlID(child);
+        const LONG kind = GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK;
+        const bool answer = _wcsicmp(className, L"Button") == 0 && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) &&
+                            id >= IDOK && id <= IDCONTINUE;
+        if (!answer)
+            return false;
+    }
+    return true;
 }
 
 std::wstring TextOf(HWND box)

@@ -9,7 +9,8 @@
 namespace boxcheck {
 
 // Whether the dialog is a message box: it holds a static at the text id of
-// the device's message box (also that of Windows' own) or at that of Wine's own.
+// the device's message box (also that of Windows' own) or at that of Wine's
+// own, and nothing but statics and the push buttons of the answers.
 bool IsMessageBox(HWND dialog);
 
 // The text its static shows.
