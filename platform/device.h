@@ -103,6 +103,10 @@ BOOL DeviceGetMouseMovePoints(POINT* points, UINT count, UINT* got);
 // contract.
 BOOL DeviceGetOpenFileName(OPENFILENAMEW* request);
 
+// The device's own message box, sized for its screen and centred on its work
+// area, with MessageBoxW's contract (message_box.cpp).
+int DeviceMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
 // Replaces target by the complete file source in one step, so that a reader
 // sees either the old or the new content, never half of it.
 bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target);

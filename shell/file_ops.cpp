@@ -41,7 +41,7 @@ struct Target {
 
 void Tell(const wchar_t* text, UINT type)
 {
-    MessageBoxW(mainWindow, text, kCaption, type);
+    DeviceMessageBox(mainWindow, text, kCaption, type);
 }
 
 PageItem& Clipboard()
@@ -136,7 +136,7 @@ void Delete(const Target& at)
         wchar_t question[MAX_PATH + 64];
         _snwprintf(question, ARRAYSIZE(question), L"Do you want to delete \"%ls\" and all its files?", at.name);
         question[ARRAYSIZE(question) - 1] = 0;
-        if (MessageBoxW(mainWindow, question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (DeviceMessageBox(mainWindow, question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
     if (!DeleteFileOrTree(at, path)) {

@@ -1,5 +1,6 @@
 #include "pim_reader.h"
 
+#include "device.h"
 #include "state.h"
 #include "text.h"
 
@@ -224,7 +225,7 @@ void WalkRecord(const PimPropVal* values, uint32_t recordId, const SYSTEMTIME& d
     LocalFree(extra);
 }
 
-void ShowPatternError() { MessageBoxW(mainWindow, L"BLOB ERROR", L"Velk Menu", MB_OK); }
+void ShowPatternError() { DeviceMessageBox(mainWindow, L"BLOB ERROR", L"Velk Menu", MB_OK); }
 
 void InsertListLine(int position, const wchar_t* text, int icon, LPARAM data)
 {

@@ -252,8 +252,8 @@ void RunAutostart()
 
 bool AskInitialisePages()
 {
-    int answer = MessageBoxW(nullptr, L"Do you want to initialize the page files?\n\"No\" aborts the application.",
-                             kCaption, MB_YESNOCANCEL | MB_TOPMOST);
+    int answer = DeviceMessageBox(nullptr, L"Do you want to initialize the page files?\n\"No\" aborts the application.",
+                                  kCaption, MB_YESNOCANCEL | MB_TOPMOST);
     if (answer == IDYES) {
         for (int n = 0; n <= 19; ++n) {
             wchar_t file[MAX_PATH];

@@ -7,6 +7,7 @@
 
 #include "device.h"
 #include "folder_view.h"
+#include "message_box_check.h"
 #include "pages.h"
 #include "picker_driver.h"
 #include "pim_reader.h"
@@ -238,6 +239,9 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
                 continue;
             }
             const int number = dialogCount++;
+            if (boxcheck::IsMessageBox(dialog)) {
+                EXPECT_TRUE(boxcheck::FitsTheScreen(dialog)) << "message box " << number;
+            }
             if (dialogDrive)
                 dialogDrive(dialog, number);
             if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, dialogDrive ? pickertest::kWaitMs : 0))
@@ -263,6 +267,9 @@ bool FolderViewTest::WithDialog(const std::function<void()>& action, const std::
         if (!dialog)
             return;
         shown = true;
+        if (boxcheck::IsMessageBox(dialog)) {
+            EXPECT_TRUE(boxcheck::FitsTheScreen(dialog));
+        }
         drive(dialog);
         if (!WaitFor([&] { return !IsWindow(dialog); }))
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);

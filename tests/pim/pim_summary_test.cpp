@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "device.h"
+#include "message_box_check.h"
 #include "pages.h"
 #include "picker_driver.h"
 #include "pim_reader.h"
@@ -443,8 +444,10 @@ TEST_F(SummaryWidgets, UnreadableRepetitionIsToldOncePerRecord)
             if (!box)
                 break;
             ++boxes;
-            if (SaysBlobError(box))
+            if (SaysBlobError(box)) {
                 ++blobErrors;
+                EXPECT_TRUE(boxcheck::FitsTheScreen(box));
+            }
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             pickertest::WaitFor([&] { return !IsWindow(box); });
         }

@@ -32,6 +32,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
     request.lpstrTitle = L"Choose file";
     request.Flags = OFN_NODEREFERENCELINKS | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     const BOOL chosen = picker::Pick(&request);
-    MessageBoxW(nullptr, chosen ? file : L"cancelled", L"Picker probe", MB_OK);
+    DeviceMessageBox(nullptr, chosen ? file : L"cancelled", L"Picker probe", MB_OK);
     return chosen ? 0 : 1;
 }

@@ -1,8 +1,11 @@
 // The home screen's paths, its skin in the item table, fonts, icon strips and
 // the owner name.
 #include <functional>
+#include <thread>
 
+#include "message_box_check.h"
 #include "pages.h"
+#include "picker_driver.h"
 #include "shell_fixture.h"
 #include "skin.h"
 #include "startup.h"
@@ -39,6 +42,39 @@ TEST(StartupPaths, FolderRemapAndCommandLine)
     EXPECT_EQ(TextLength(paths->pagePath, kTargetChars), 119u);
     EXPECT_LT(TextLength(paths->programFolder, kTargetChars), 120u);
     FreeShellState();
+}
+
+// The question at start-up (the stylus held down) whether to initialise the
+// page files keeps to the screen, above other windows, with its three
+// answers; Cancel starts the home screen and deletes nothing.
+TEST(StartupQuestion, InitialisePagesKeepsToTheScreen)
+{
+    const DWORD thread = GetCurrentThreadId();
+    HWND shown = nullptr;
+    std::wstring text;
+    bool fits = false, topmost = false, answers = false;
+    std::string why;
+    std::thread driver([&] {
+        HWND box = nullptr;
+        if (!pickertest::WaitFor([&] { return (box = pickertest::FindDialog(thread, L"Velk Menu II")) != nullptr; }))
+            return;
+        shown = box;
+        text = boxcheck::TextOf(box);
+        const testing::AssertionResult check = boxcheck::FitsTheScreen(box);
+        fits = check;
+        why = check.message();
+        topmost = (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        answers = GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) && GetDlgItem(box, IDCANCEL);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    const bool stop = AskInitialisePages();
+    driver.join();
+    ASSERT_NE(nullptr, shown) << "the question showed";
+    EXPECT_EQ(L"Do you want to initialize the page files?\n\"No\" aborts the application.", text);
+    EXPECT_TRUE(fits) << why;
+    EXPECT_TRUE(topmost);
+    EXPECT_TRUE(answers) << "Yes, No and Cancel";
+    EXPECT_FALSE(stop) << "Cancel goes on with the start";
 }
 
 class SkinInTable : public ShellTest {};

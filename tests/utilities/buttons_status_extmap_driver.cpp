@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "message_box_check.h"
+
 namespace utiltest {
 
 namespace {
@@ -149,6 +151,9 @@ void PostClick(HWND dialog, int id)
 
 void Answer(HWND box, int id)
 {
+    if (boxcheck::IsMessageBox(box)) {
+        EXPECT_TRUE(boxcheck::FitsTheScreen(box)) << testing::PrintToString(CaptionOf(box));
+    }
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
 }
 

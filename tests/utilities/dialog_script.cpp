@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "message_box_check.h"
+
 namespace dialogscript {
 namespace {
 
@@ -65,6 +67,9 @@ void HandlePopups()
         popup.ownerEnabled = popup.owner && IsWindowEnabled(popup.owner);
         popup.caption = WindowText(window);
         EnumChildWindows(window, LongestStatic, reinterpret_cast<LPARAM>(&popup.text));
+        if (boxcheck::IsMessageBox(window)) {
+            EXPECT_TRUE(boxcheck::FitsTheScreen(window)) << testing::PrintToString(popup.caption);
+        }
         running.session->popups.push_back(popup);
         if (running.session->handler) {
             running.session->handler(popup);

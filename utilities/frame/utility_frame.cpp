@@ -90,7 +90,7 @@ void Dialog::EndDialog(INT_PTR result)
 
 int Dialog::ShowMessage(const wchar_t* text, const wchar_t* caption, UINT type)
 {
-    return ::MessageBoxW(hwnd_, text, caption ? caption : UtilityAppName(), type);
+    return DeviceMessageBox(hwnd_, text, caption ? caption : UtilityAppName(), type);
 }
 
 INT_PTR Dialog::RunChild(Dialog& child)
