@@ -9,6 +9,7 @@
 #include "pim_window.h"
 #include "resource.h"
 #include "state.h"
+#include "stylus_menu.h"
 #include "text.h"
 
 namespace {
@@ -170,7 +171,7 @@ void TapItem(HWND window, int index)
     }
     switch (item.type) {
     case OptionsButton:
-        TrackPopupMenuEx(optionsMenu, TPM_RIGHTALIGN, item.rect.left, item.rect.top, window, nullptr);
+        TrackStylusMenu(optionsMenu, TPM_RIGHTALIGN, item.rect.left, item.rect.top, window);
         break;
     case ExitButton:
         DestroyWindow(window);
