@@ -153,6 +153,11 @@ void OnHoldTimer(HWND window)
         return;
     PrepareItemsMenu(item);
     TrackPopupMenuEx(itemsMenu, 0, stylusPoint.x, stylusPoint.y, window, nullptr);
+    // However the menu closed (a command, Escape, a tap beside it), the link
+    // is drawn released again; a chosen command arrives afterwards and still
+    // finds it in selectedItem.
+    InvalidateRect(window, &item.rect, FALSE);
+    UpdateWindow(window);
 }
 
 void TapItem(HWND window, int index)
