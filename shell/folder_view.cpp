@@ -15,6 +15,10 @@ wchar_t fileFilter[kFileFilterChars];
 namespace {
 
 constexpr wchar_t kRootName[] = L"My Device";
+constexpr wchar_t kCaption[] = L"Velk Menu II";
+// An entry listed whose folder + "\" + name does not fit the path buffers.
+constexpr wchar_t kFileTooLong[] = L"Can't open this file.\nIts path is too long.";
+constexpr wchar_t kFolderTooLong[] = L"Can't open this folder.\nIts path is too long.";
 // Names shorter than this get the filter after them in the title.
 constexpr size_t kTitleNameWithFilter = 40;
 constexpr size_t kTitleNameChars = kPimTitleChars - 1;
@@ -266,9 +270,15 @@ void OpenEntry(int index)
     }
     wchar_t name[MAX_PATH];
     int icon = 0;
-    wchar_t path[kTargetChars];
-    if (!ReadEntry(index, name, &icon) || !JoinPath(path, folder, name))
+    if (!ReadEntry(index, name, &icon))
         return;
+    wchar_t path[kTargetChars];
+    if (!JoinPath(path, folder, name)) {
+        // Listed, since its name fits the list, but neither entered nor
+        // opened under a path cut short: the user is told why.
+        DeviceMessageBox(mainWindow, icon == kFolderIcon ? kFolderTooLong : kFileTooLong, kCaption, MB_ICONERROR);
+        return;
+    }
     if (icon == kFolderIcon)
         ShowPimWindow(path);
     else

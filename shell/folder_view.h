@@ -68,7 +68,8 @@ bool JoinPath(wchar_t (&out)[kTargetChars], const wchar_t* folder, const wchar_t
 bool ReadEntry(int index, wchar_t (&name)[MAX_PATH], int* icon);
 
 // A tap on list entry index: the parent entry goes up, a folder is entered,
-// anything else is opened through the device shell.
+// anything else is opened through the device shell. An entry whose path does
+// not fit is refused with a message box that says so.
 void OpenEntry(int index);
 
 // The autostart folder beside the program.

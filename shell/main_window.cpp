@@ -13,6 +13,7 @@
 #include "startup.h"
 #include "state.h"
 #include "stylus.h"
+#include "stylus_menu.h"
 #include "text.h"
 
 namespace {
@@ -40,7 +41,7 @@ void OnReloadRequest(HWND window, WPARAM wParam)
 void OnKeyDown(HWND window, WPARAM key)
 {
     if (key == VK_UP)
-        TrackPopupMenuEx(optionsMenu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 110, 292, window, nullptr);
+        TrackStylusMenu(optionsMenu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 110, 292, window);
 }
 
 // The first task-bar icon: the start menu and task list.

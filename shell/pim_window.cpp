@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "date_dialog.h"
+#include "device.h"
 #include "file_ops.h"
 #include "folder_view.h"
 #include "paint.h"
@@ -102,6 +103,39 @@ RECT HomeRect()
     return RECT{home[0], home[1], home[2], home[3]};
 }
 
+// How far below the window's top edge its title strip ends: the frame above
+// the client area and the strip's own height.
+int StripBottomBelowTop(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    POINT client = {0, 0};
+    ClientToScreen(window, &client);
+    return client.y - frame.top + kPimTitleHeight;
+}
+
+// The place moved, at its size, the least distance that puts the whole title
+// strip on the page: the window's left and right edges, its top edge and the
+// strip's bottom inside the 240 x 294 page. A window wider than the page is
+// narrowed to it, so that its close button stays in reach too.
+RECT StripOnPage(RECT place, int stripBottom)
+{
+    if (place.right - place.left > kScreenWidth)
+        place.right = place.left + kScreenWidth;
+    int dx = 0;
+    int dy = 0;
+    if (place.right > kScreenWidth)
+        dx = kScreenWidth - place.right;
+    if (place.left + dx < 0)
+        dx = -place.left;
+    if (place.top + stripBottom > kWorkAreaHeight)
+        dy = kWorkAreaHeight - stripBottom - place.top;
+    if (place.top + dy < 0)
+        dy = -place.top;
+    OffsetRect(&place, dx, dy);
+    return place;
+}
+
 void PimWindow_OnCreate(HWND window)
 {
     GetLocalTime(&pimDate);
@@ -186,7 +220,15 @@ void PimWindow_OnStylusMove(HWND window, WPARAM keys, LPARAM lParam)
         return;
     StopHoldTimer(window);
     const RECT before = pimRect;
-    OffsetRect(&pimRect, dx, dy);
+    RECT moved = pimRect;
+    OffsetRect(&moved, dx, dy);
+    // The strip never leaves the page, where the stylus could not reach it
+    // again; the window goes as far as it can.
+    pimRect = StripOnPage(moved, StripBottomBelowTop(window));
+    pimDragged = true;
+    pressPoint = point;
+    if (EqualRect(&before, &pimRect))
+        return;
     MoveWindow(window, pimRect.left, pimRect.top, pimRect.right - pimRect.left, pimRect.bottom - pimRect.top, FALSE);
     // The move itself draws nothing: the page where the window was and the
     // window where it is now are drawn again, page first, so that no stale
@@ -194,8 +236,6 @@ void PimWindow_OnStylusMove(HWND window, WPARAM keys, LPARAM lParam)
     RECT stale;
     UnionRect(&stale, &before, &pimRect);
     RedrawWindow(GetParent(window), &stale, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    pimDragged = true;
-    pressPoint = point;
 }
 
 void PimWindow_OnStylusUp(HWND window)
@@ -337,6 +377,14 @@ bool ShowPimWindow(const wchar_t* path)
         FillFolderView(path);
     }
     SendMessageW(pimList, WM_SETREDRAW, TRUE, 0);
+    // A place that leaves the strip off the page (a skin's, or one from
+    // before) is brought back, so that the window never shows out of reach.
+    const RECT place = StripOnPage(pimRect, StripBottomBelowTop(pimWindow));
+    if (!EqualRect(&place, &pimRect)) {
+        pimRect = place;
+        MoveWindow(pimWindow, pimRect.left, pimRect.top, pimRect.right - pimRect.left, pimRect.bottom - pimRect.top,
+                   FALSE);
+    }
     ShowWindow(pimWindow, SW_SHOW);
     InvalidateRect(pimWindow, nullptr, FALSE);
     UpdateWindow(pimWindow);
@@ -347,6 +395,7 @@ void LayoutPimWindow()
 {
     if (!pimWindow)
         return;
+    pimRect = StripOnPage(pimRect, StripBottomBelowTop(pimWindow));
     MoveWindow(pimWindow, pimRect.left, pimRect.top, pimRect.right - pimRect.left, pimRect.bottom - pimRect.top,
                TRUE);
     RECT client;

@@ -18,7 +18,8 @@ constexpr int kPimTitleChars = 50;
 
 // Where the window stands, in the main window's client coordinates; set from
 // the skin when the window is created, changed by dragging and by the size
-// commands.
+// commands. Its title strip is kept on the page whenever the window is laid
+// out, shown or dragged.
 extern RECT pimRect;
 // The text of the title strip.
 extern wchar_t pimTitle[kPimTitleChars];

@@ -12,6 +12,7 @@
 #include "device.h"
 #include "startup.h"
 #include "state.h"
+#include "stylus_menu.h"
 #include "text.h"
 
 HMENU startMenu;
@@ -338,7 +339,7 @@ void ShowStartPopup(HWND window)
 
     // Its lower left corner at the bottom left of the work area.
     const UINT chosen = static_cast<UINT>(
-        TrackPopupMenuEx(startMenu, TPM_RETURNCMD | TPM_BOTTOMALIGN, 0, kWorkAreaHeight, window, nullptr));
+        TrackStylusMenu(startMenu, TPM_RETURNCMD | TPM_BOTTOMALIGN, 0, kWorkAreaHeight, window));
     ActOnChoice(window, chosen, afterLastTask);
     RemoveTaskEntries(afterLastTask);
     popupOpen = false;

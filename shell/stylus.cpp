@@ -9,6 +9,7 @@
 #include "pim_window.h"
 #include "resource.h"
 #include "state.h"
+#include "stylus_menu.h"
 #include "text.h"
 
 namespace {
@@ -152,6 +153,11 @@ void OnHoldTimer(HWND window)
         return;
     PrepareItemsMenu(item);
     TrackPopupMenuEx(itemsMenu, 0, stylusPoint.x, stylusPoint.y, window, nullptr);
+    // However the menu closed (a command, Escape, a tap beside it), the link
+    // is drawn released again; a chosen command arrives afterwards and still
+    // finds it in selectedItem.
+    InvalidateRect(window, &item.rect, FALSE);
+    UpdateWindow(window);
 }
 
 void TapItem(HWND window, int index)
@@ -170,7 +176,7 @@ void TapItem(HWND window, int index)
     }
     switch (item.type) {
     case OptionsButton:
-        TrackPopupMenuEx(optionsMenu, TPM_RIGHTALIGN, item.rect.left, item.rect.top, window, nullptr);
+        TrackStylusMenu(optionsMenu, TPM_RIGHTALIGN, item.rect.left, item.rect.top, window);
         break;
     case ExitButton:
         DestroyWindow(window);

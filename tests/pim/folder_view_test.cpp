@@ -23,6 +23,30 @@ namespace {
 
 using pickertest::WaitFor;
 
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, ARRAYSIZE(text));
+    return text;
+}
+
+BOOL CALLBACK AppendStatic(HWND child, LPARAM lParam)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, ARRAYSIZE(name));
+    if (_wcsicmp(name, L"Static") == 0)
+        *reinterpret_cast<std::wstring*>(lParam) += WindowText(child);
+    return TRUE;
+}
+
+// The texts of a message box's static controls, in order.
+std::wstring StaticText(HWND box)
+{
+    std::wstring text;
+    EnumChildWindows(box, AppendStatic, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
 TEST_F(FolderViewTest, TheRootListsTheDevicesFoldersAndWinesOwnAreNotEntered)
 {
     auto listedFolders = [] {
@@ -282,14 +306,36 @@ TEST_F(FolderViewTest, PathsThatDoNotFitAreNeitherShownNorOpened)
     const size_t room = 119 - base.size() - 1;
     const std::wstring fits(room, L'f');
     const std::wstring tooLong(room + 1, L'g');
+    const std::wstring tooLongFile(room - 3, L'h');
     MakeFolder(fits);
     MakeFolder(tooLong);
+    MakeFile(tooLongFile + L".txt");
     ASSERT_TRUE(ShowPimWindow(base.c_str()));
     const std::vector<Entry> listed = Entries();
-    ASSERT_GE(IndexOfEntry(tooLong), 1) << "a long name is listed";
 
-    OpenEntry(IndexOfEntry(tooLong));
-    EXPECT_EQ(Entries(), listed) << "a path that does not fit is not opened";
+    // A tap on an entry listed whose path would not fit says why.
+    struct Case {
+        std::wstring name;
+        const wchar_t* message;
+    } cases[] = {
+        {tooLong, L"Can't open this folder.\nIts path is too long."},
+        {tooLongFile + L".txt", L"Can't open this file.\nIts path is too long."},
+    };
+    for (const Case& c : cases) {
+        const int index = IndexOfEntry(c.name);
+        ASSERT_GE(index, 1) << "a long name is listed";
+        std::wstring caption, text;
+        const bool told = WithDialog([&] { OpenEntry(index); },
+                                     [&](HWND box) {
+                                         caption = WindowText(box);
+                                         text = StaticText(box);
+                                         PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                     });
+        EXPECT_TRUE(told) << "a message box tells why";
+        EXPECT_EQ(caption, L"Velk Menu II");
+        EXPECT_EQ(text, c.message);
+        EXPECT_EQ(Entries(), listed) << "a path that does not fit is not opened";
+    }
     const std::wstring title = pimTitle;
 
     OpenEntry(IndexOfEntry(fits));

@@ -532,7 +532,7 @@ TEST_F(PimWindowTest, ShortMovesTapTheStripLongerOnesDragTheWindow)
         int dx, dy;
         bool drags;
     } cases[] = {
-        {5, 0, false}, {3, -3, false}, {0, 6, false}, {7, 0, true}, {4, 3, true}, {-20, 15, true},
+        {5, 0, false}, {3, -3, false}, {0, 6, false}, {7, 0, true}, {-4, 3, true}, {-12, 15, true},
     };
     pimDate = kShownDay;
     ShowPimWindow(L"&");
@@ -580,6 +580,112 @@ TEST_F(PimWindowTest, ShortMovesTapTheStripLongerOnesDragTheWindow)
             EXPECT_GE(page.bottom, old.bottom);
             EXPECT_TRUE(GetUpdateRect(pimWindow, &window, FALSE)) << c.dx << "," << c.dy;
         }
+    }
+}
+
+// The title strip's rectangle in the main window's client coordinates.
+RECT StripPlace()
+{
+    RECT client;
+    GetClientRect(pimWindow, &client);
+    RECT strip = {0, 0, client.right, kPimTitleHeight};
+    MapWindowPoints(pimWindow, mainWindow, reinterpret_cast<POINT*>(&strip), 2);
+    return strip;
+}
+
+bool StripOnPage()
+{
+    const RECT strip = StripPlace();
+    return strip.left >= 0 && strip.top >= 0 && strip.right <= 240 && strip.bottom <= 294;
+}
+
+TEST_F(PimWindowTest, DraggingKeepsTheWholeTitleStripOnThePage)
+{
+    // From the home place 10, 50 - 230, 250, each drag far past an edge of the
+    // page; the window goes as far as that edge lets the strip go.
+    struct Case {
+        const char* name;
+        int dx, dy;
+        int left, top;  // where the window ends; top -1: its strip at the page's bottom
+    } cases[] = {
+        {"down", 0, 300, 10, -1},
+        {"up", 0, -200, 10, 0},
+        {"left", -200, 0, 0, 50},
+        {"right", 200, 0, 20, 50},
+        {"down and left", -150, 260, 0, -1},
+    };
+    pimDate = kShownDay;
+    for (const Case& c : cases) {
+        SendMessageW(pimWindow, WM_COMMAND, ID_PIM_ORIGINAL_SIZE, 0);
+        ShowPimWindow(L"&");
+        const RECT before = PimPlace();
+        const bool opened = WithDialog(
+            [&] {
+                SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+                SendMessageW(pimWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40 + c.dx, 10 + c.dy));
+                SendMessageW(pimWindow, WM_LBUTTONUP, 0, MAKELPARAM(40 + c.dx, 10 + c.dy));
+            },
+            [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_FALSE(opened) << c.name << ": a drag opens nothing";
+        const RECT after = PimPlace();
+        const RECT strip = StripPlace();
+        EXPECT_TRUE(StripOnPage()) << c.name << ": strip at " << strip.left << "," << strip.top << " - "
+                                   << strip.right << "," << strip.bottom;
+        EXPECT_EQ(after.right - after.left, before.right - before.left) << c.name;
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top) << c.name;
+        EXPECT_TRUE(EqualRect(&pimRect, &after)) << c.name;
+        EXPECT_EQ(after.left, c.left) << c.name;
+        if (c.top >= 0) {
+            EXPECT_EQ(after.top, c.top) << c.name;
+        } else {
+            EXPECT_EQ(strip.bottom, 294) << c.name << ": as far down as the strip fits";
+        }
+
+        // Shown again, it is where the drag left it, in reach.
+        ShowWindow(pimWindow, SW_HIDE);
+        ShowPimWindow(L"&");
+        const RECT again = PimPlace();
+        EXPECT_TRUE(EqualRect(&again, &after)) << c.name;
+    }
+}
+
+TEST_F(PimWindowTest, APlaceOffThePageIsBroughtBackWhenTheWindowShows)
+{
+    // A place left below the page, as a drag to y 308 left it before.
+    ShowWindow(pimWindow, SW_HIDE);
+    pimRect = RECT{10, 308, 230, 508};
+    ShowPimWindow(L"&");
+    EXPECT_TRUE(IsWindowVisible(pimWindow));
+    EXPECT_TRUE(StripOnPage()) << "shown at " << PimPlace().left << "," << PimPlace().top;
+    EXPECT_EQ(StripPlace().bottom, 294);
+    EXPECT_EQ(PimPlace().left, 10);
+
+    // A skin whose PIM window place lies off the page: its own size, with the
+    // strip on the page, for "Оригинальный размер" and for a page laid out.
+    struct Case {
+        const char* place;
+        int left;
+    } cases[] = {{"010,300,230,500", 10}, {"200,050,420,250", 20}, {"000,400,300,600", 0}};
+    for (const Case& c : cases) {
+        std::string text = Description({"05,0,0,010,010,050,040,000,000*"});
+        const std::string home = "010,050,230,250";
+        text.replace(text.find(home), home.size(), c.place);
+        WriteText(Path(L"default00.txt"), text);
+        CopyText(paths->skinBitmapPath, kTargetChars, L"zzz.bmp");
+        CopyText(paths->skinTextPath, kTargetChars, L"zzz.txt");
+        LoadPage();
+        SendMessageW(pimWindow, WM_COMMAND, ID_PIM_ORIGINAL_SIZE, 0);
+        const RECT place = PimPlace();
+        EXPECT_TRUE(StripOnPage()) << c.place << ": shown at " << place.left << "," << place.top;
+        EXPECT_EQ(place.left, c.left) << c.place;
+        const int width = skin.header.pimHome[2] - skin.header.pimHome[0];
+        EXPECT_EQ(place.right - place.left, width < 240 ? width : 240) << c.place << ": no wider than the page";
+        EXPECT_EQ(place.bottom - place.top, skin.header.pimHome[3] - skin.header.pimHome[1]) << c.place;
+
+        pimRect = RECT{skin.header.pimHome[0], skin.header.pimHome[1], skin.header.pimHome[2],
+                       skin.header.pimHome[3]};
+        SwitchPage();
+        EXPECT_TRUE(StripOnPage()) << c.place << ": laid out by a page";
     }
 }
 

@@ -163,6 +163,46 @@ TEST_F(MainWindowTest, HoldOpensTheItemsMenuOnLinksOnly)
     EXPECT_EQ(std::wstring(paths->pagePath), Path(L"page02.vpg"));
 }
 
+// The colour of the main window's client point as it is on the screen.
+COLORREF ShownAt(int x, int y)
+{
+    HDC dc = GetDC(mainWindow);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(mainWindow, dc);
+    return colour;
+}
+
+TEST_F(MainWindowTest, ItemsMenuClosedWithoutACommandLeavesTheLinkReleased)
+{
+    // Link 0's pressed picture (at 300, 40 in the skin) red, the page around
+    // it the skin's plain colour. The point looked at lies inside the link
+    // and beside the menu, which opens at the press point.
+    const COLORREF pressed = RGB(220, 30, 30);
+    const COLORREF page = RGB(20, 40, 60);
+    const RECT picture = {300, 40, 340, 80};
+    HBRUSH red = CreateSolidBrush(pressed);
+    FillRect(skinDC, &picture, red);
+    DeleteObject(red);
+    SetLink(0, KindFile, L"\\Nand Disk\\no such program.exe", L"Notes");
+    InvalidateRect(mainWindow, nullptr, FALSE);
+    UpdateWindow(mainWindow);
+    ASSERT_EQ(ShownAt(12, 42), page);
+
+    COLORREF duringMenu = CLR_INVALID;
+    whenIdle_ = [&duringMenu](WPARAM kind, HWND) {
+        if (kind == MSGF_MENU)
+            duringMenu = ShownAt(12, 42);
+    };
+    // The fixture's window ends the menu without a command (EndMenu).
+    SendMessageW(mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 50));
+    SendMessageW(mainWindow, WM_TIMER, kHoldTimerId, 0);
+    whenIdle_ = nullptr;
+    EXPECT_EQ(duringMenu, pressed) << "the held link is drawn pressed while its menu is open";
+    UpdateWindow(mainWindow);
+    EXPECT_EQ(ShownAt(12, 42), page) << "the link is drawn released once its menu has closed";
+    EXPECT_EQ(selectedItem, 0) << "a command posted by the menu still finds its link";
+}
+
 TEST_F(MainWindowTest, ItemsMenuEntriesFollowTheItemAndTheClipboard)
 {
     // An empty link: nothing to copy; an empty clipboard: nothing to paste.
