@@ -166,6 +166,8 @@ TEST(SkinCheck, TheFaultItselfOnceWhereItStands)
         {"a command text of 119 characters",
          kHeader + "03,1,0,160,040,200,080,300,040,\"" + std::string(119, 'a') + "\"*\r\n", BitmapFound(),
          {{9, 152, "longer than 118 characters"}}},
+        {"a tab line ends in \"&\"", kHeader + link + "&\r\n" + TabLines(1, "&\r\n") + TabLines(2, "*\r\n"),
+         BitmapFound(), {{10, 24, "a tab line ends in \"&\""}}},
         {"21 tab lines", kHeader + link + "&\r\n" + TabLines(21, "*\r\n"), BitmapFound(),
          {{30, 1, "more than 20 page tabs"}}},
         {"10000 tab lines", tenThousandTabs, BitmapFound(),

@@ -88,7 +88,7 @@ PieceFault LineEndFault(const char* data, const SkinPiece& piece, const char* wh
 }
 
 // Checks one piece against what belongs there.
-PieceFault PieceProblem(const char* data, const SkinPiece& piece)
+PieceFault PieceProblem(const char* data, const SkinPiece& piece, bool inTabs)
 {
     const char* p = data + piece.offset;
     const size_t n = piece.delivered;
@@ -171,6 +171,8 @@ PieceFault PieceProblem(const char* data, const SkinPiece& piece)
     case PieceKind::ItemEnd:
         if (p[0] == '*')
             return {};
+        if (p[0] == '&' && inTabs)
+            return Shifting("a tab line ends in \"&\": the tabs end with \"*\", other tab lines with CR LF");
         if (p[0] == '&') {
             // The "&" line's CR; its LF is the next piece.
             if (n == 2 && p[1] == '\n')
@@ -326,6 +328,7 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
     std::set<int> linesOutOfStep;  // items and tabs there hold what a fault made of them
     bool shifted = false;
     size_t textRun = 0;  // pieces of the command text read so far
+    bool inTabs = false;  // past the "&" that ends the items
     for (size_t i = 0; i < pieces.size(); ++i) {
         const SkinPiece& piece = pieces[i];
         if (!shifted && piece.delivered > 0 && StartsLine(pieces, i) && piece.column != 1) {
@@ -338,13 +341,16 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
                                     kShiftNote});
         }
         textRun = piece.kind == PieceKind::Text ? textRun + 1 : 0;
+        const bool tabsBefore = inTabs;
+        if (piece.kind == PieceKind::ItemEnd && piece.delivered > 0 && data[piece.offset] == '&')
+            inTabs = true;
         if (shifted) {
             linesOutOfStep.insert(piece.line);
             continue;
         }
         if (linesWithProblems.count(piece.line))
             continue;
-        PieceFault fault = PieceProblem(data, piece);
+        PieceFault fault = PieceProblem(data, piece, tabsBefore);
         if (fault.message.empty() && textRun == static_cast<size_t>(kCommandTextChars) && piece.delivered == 1 &&
             data[piece.offset] != '"')
             fault = Shifting(Format("the command text is longer than %d characters: reading stops after %d, and "
@@ -353,8 +359,15 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
                              1);
         if (fault.message.empty())
             continue;
-        int line, column;
-        PositionOf(data, piece.offset + fault.at, line, column);
+        // The piece's own place, moved on by the few bytes into it.
+        int line = piece.line, column = piece.column;
+        for (size_t k = 0; k < fault.at; ++k)
+            if (data[piece.offset + k] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
         if (fault.shifts) {
             fault.message += kShiftNote;
             shifted = true;
