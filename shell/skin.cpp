@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD kMaxDescriptionBytes = 64 * 1024;
 constexpr uint16_t kFontShapeBits = 0xFFF0;  // height, weight and italic; not the shadow
 
 COLORREF ColourOf(const int rgb[3])
@@ -189,9 +188,9 @@ bool ParseSkinDescription(char bitmapCode[2], bool& hasCode)
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    std::vector<char> bytes(kMaxDescriptionBytes);
+    std::vector<char> bytes(kMaxSkinTextBytes);
     DWORD got = 0;
-    BOOL read = ReadFile(file, bytes.data(), kMaxDescriptionBytes, &got, nullptr);
+    BOOL read = ReadFile(file, bytes.data(), static_cast<DWORD>(kMaxSkinTextBytes), &got, nullptr);
     CloseHandle(file);
     if (!read)
         return false;

@@ -204,12 +204,17 @@ void ReadTabs(PieceReader& in, SkinDescription& d)
         }
         if (!begun)
             return;
+        ++d.tabLinesRead;
         if (d.tabCount < kMaxPageTabs) {
             d.tabLines[d.tabCount] = line;
             d.tabs[d.tabCount++] = tab;
+        } else if (d.firstDroppedTabLine == 0) {
+            d.firstDroppedTabLine = line;
         }
-        if (in.Read(2, PieceKind::ItemEnd) >= 1 && in.work()[0] == '*')
+        if (in.Read(2, PieceKind::ItemEnd) >= 1 && in.work()[0] == '*') {
+            d.tabsEnd = '*';
             return;
+        }
     }
 }
 
@@ -256,11 +261,14 @@ unsigned ReadHex3(const char* text)
 void ParseSkinText(const char* data, size_t size, SkinDescription& d, std::vector<SkinPiece>* pieces)
 {
     d.tabCount = 0;
+    d.tabLinesRead = 0;
+    d.firstDroppedTabLine = 0;
     for (PageTab& tab : d.tabs)
         tab = PageTab{};
     d.hasBitmapCode = false;
     d.itemCount = 0;
     d.itemsEnd = 0;
+    d.tabsEnd = 0;
 
     if (pieces)
         pieces->clear();

@@ -14,6 +14,8 @@
 constexpr int kMaxSkinItems = 40;
 constexpr int kMaxPageTabs = 20;
 constexpr int kCommandTextChars = 119;
+// The home screen reads a description's first 64 KB; the rest is never seen.
+constexpr size_t kMaxSkinTextBytes = 64 * 1024;
 
 struct SkinHeader {
     int textRgb[3];
@@ -55,11 +57,17 @@ struct SkinDescription {
     PageTab tabs[kMaxPageTabs];
     int tabLines[kMaxPageTabs];  // 1-based line of each tab in the description
     int tabCount;
+    // Every tab line read, the dropped ones beyond the 20 kept included, and the
+    // 1-based line of the first dropped one (0 when none was dropped).
+    int tabLinesRead;
+    int firstDroppedTabLine;
     bool hasBitmapCode;
     char bitmapCode[2];
     // How the items ended: '*' (end), '&' (tabs follow), 0 when the file ended or
     // the 40th item was read.
     char itemsEnd;
+    // How the tabs ended: '*', or 0 when the file ended first (or there are none).
+    char tabsEnd;
 };
 
 // What each piece read from the description was meant to be, and where it stood:

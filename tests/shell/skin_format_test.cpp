@@ -145,6 +145,20 @@ TEST(SkinFormat, MoreThanTwentyTabsKeepsTwenty)
     SkinDescription d = Parse(kHeader + "00,1,3,010,020,050,060,250,020&\r\n" + tabs);
     EXPECT_EQ(d.tabCount, kMaxPageTabs);
     EXPECT_EQ(d.tabs[19].left, 19);
+    // The dropped ones are read all the same: the tabs still end at the "*".
+    EXPECT_EQ(d.tabLinesRead, 25);
+    EXPECT_EQ(d.firstDroppedTabLine, 9 + 21);
+    EXPECT_EQ(d.tabsEnd, '*');
+}
+
+TEST(SkinFormat, TabsCutShortHaveNoEndMark)
+{
+    SkinDescription d = Parse(kHeader + "00,1,3,010,020,050,060,250,020&\r\n000,040,048,060,300,040\r\n050,");
+    EXPECT_EQ(d.itemsEnd, '&');
+    EXPECT_EQ(d.tabsEnd, 0);
+    ASSERT_EQ(d.tabCount, 2);
+    EXPECT_EQ(d.tabs[1].left, 50);
+    EXPECT_EQ(d.firstDroppedTabLine, 0);
 }
 
 TEST(SkinFormat, FortyOneItemLinesKeepForty)

@@ -56,13 +56,44 @@ bool IsLineEndChar(char c)
     return c == '\r' || c == '\n';
 }
 
-// Checks one piece against what belongs there. Returns a message, or empty.
-std::string PieceProblem(const char* data, const SkinPiece& piece)
+// What is wrong with one piece. A fault that moves the reading off the file's
+// columns (a line too short or too long, a line end that is not CR LF, a command
+// text that runs past its line) shifts every piece after it.
+struct PieceFault {
+    std::string message;
+    size_t at = 0;  // bytes into the piece where the fault stands
+    bool shifts = false;
+};
+
+PieceFault Shifting(std::string message, size_t at = 0)
+{
+    return PieceFault{std::move(message), at, true};
+}
+
+const char kLfAlone[] = "the line ends in LF alone: every line of a description ends in CR LF";
+const char kCrAlone[] = "the line ends in CR without LF";
+
+// A line end of two characters where CR LF belongs: nothing wrong, or the fault.
+PieceFault LineEndFault(const char* data, const SkinPiece& piece, const char* what)
+{
+    const char* p = data + piece.offset;
+    const size_t n = piece.delivered;
+    if (p[0] == '\n')
+        return Shifting(kLfAlone);
+    if (p[0] != '\r')
+        return Shifting(Format("line is longer than its columns: \"%s\" where %s", Shown(data, piece).c_str(), what));
+    if (n == 2 && p[1] != '\n')
+        return Shifting(kCrAlone);
+    return {};
+}
+
+// Checks one piece against what belongs there.
+PieceFault PieceProblem(const char* data, const SkinPiece& piece, bool inTabs)
 {
     const char* p = data + piece.offset;
     const size_t n = piece.delivered;
     if (n == 0)
-        return {};  // past the end of the description: reported as a missing end mark
+        return {};  // past the end of the description: told once, where it ends
     switch (piece.kind) {
     case PieceKind::Number: {
         bool digit = false;
@@ -71,61 +102,116 @@ std::string PieceProblem(const char* data, const SkinPiece& piece)
             if (c >= '0' && c <= '9') {
                 digit = true;
             } else if (c == ',' || IsLineEndChar(c)) {
-                return Format("line is shorter than its columns: \"%s\" stands where a %zu-digit number belongs; "
-                              "every later piece is shifted",
-                              Shown(data, piece).c_str(), piece.length);
+                return Shifting(Format("line is shorter than its columns: \"%s\" stands where a %zu-digit number "
+                                       "belongs",
+                                       Shown(data, piece).c_str(), piece.length));
             } else if (!((c == '-' || c == '+' || c == ' ') && !digit)) {
-                return Format("not a number: \"%s\" where a %zu-digit number belongs", Shown(data, piece).c_str(),
-                              piece.length);
+                return {Format("not a number: \"%s\" where a %zu-digit number belongs", Shown(data, piece).c_str(),
+                               piece.length)};
             }
         }
         if (!digit)
-            return Format("not a number: \"%s\" where a %zu-digit number belongs", Shown(data, piece).c_str(),
-                          piece.length);
+            return {Format("not a number: \"%s\" where a %zu-digit number belongs", Shown(data, piece).c_str(),
+                           piece.length)};
         return {};
     }
     case PieceKind::FontCodes: {
         // Either "HHH," (a code and the separator) or "HHH\r"/"ddd\r".
         for (size_t i = 0; i < 3 && i < n; ++i) {
             char c = p[i];
+            if (IsLineEndChar(c) || c == ',')
+                return Shifting(Format("the font line is shorter than its columns: \"%s\"", Shown(data, piece).c_str()));
             bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
             if (!hex)
-                return Format("the font line wants two 3-digit hexadecimal codes (\"6C0,280\") or a 3-digit "
-                              "shadow form (\"002\"): found \"%s\"",
-                              Shown(data, piece).c_str());
+                return {Format("the font line wants two 3-digit hexadecimal codes (\"6C0,280\") or a 3-digit "
+                               "shadow form (\"002\"): found \"%s\"",
+                               Shown(data, piece).c_str())};
         }
+        if (n == 4 && p[3] == '\n')
+            return Shifting(kLfAlone, 3);
         if (n == 4 && p[3] != ',' && p[3] != '\r')
-            return Format("the font line is longer than its columns: \"%s\"", Shown(data, piece).c_str());
+            return Shifting(Format("the font line is longer than its columns: \"%s\"", Shown(data, piece).c_str()));
         return {};
     }
     case PieceKind::Separator:
-        if (n == 1 && p[0] >= '0' && p[0] <= '9')
-            return Format("line is longer than its columns: digit '%c' stands where a separator belongs; "
-                          "every later piece is shifted",
-                          p[0]);
-        if (n >= 1 && IsLineEndChar(p[0]))
-            return "line is shorter than its columns: the line ends where a separator belongs";
+        if (p[0] >= '0' && p[0] <= '9')
+            return Shifting(Format("line is longer than its columns: digit '%c' stands where a separator belongs",
+                                   p[0]));
+        if (IsLineEndChar(p[0]))
+            return Shifting("line is shorter than its columns: the line ends where a separator belongs");
+        if (n == 2 && IsLineEndChar(p[1]))
+            return Shifting("line is shorter than its columns: the line ends where its text begins", 1);
+        if (n == 2 && p[1] != '"')
+            return {Format("the command text does not begin with a double quote: '%c' stands there and is not "
+                           "kept",
+                           p[1]),
+                    1};
+        return {};
+    case PieceKind::PageCode:
+        for (size_t i = 0; i < n; ++i)
+            if (IsLineEndChar(p[i]))
+                return Shifting("line is shorter than its columns: the line ends inside its two-character page code",
+                                i);
+        return {};
+    case PieceKind::Text:
+        if (IsLineEndChar(p[0]))
+            return Shifting("the command text has no closing quote before the line ends");
         return {};
     case PieceKind::LineEnd:
-        if (n >= 1 && p[0] != '\r' && p[0] != '\n')
-            return Format("line is longer than its columns: \"%s\" where the line should end",
-                          Shown(data, piece).c_str());
-        if (n == 2 && p[0] == '\r' && p[1] != '\n')
-            return "line ends in CR without LF";
-        return {};
+        if (piece.length == 1) {
+            // The LF after a CR that the piece before read.
+            if (p[0] == '\n')
+                return {};
+            if (piece.offset > 0 && data[piece.offset - 1] == '\r')
+                return Shifting(kCrAlone);
+            return Shifting(Format("line is longer than its columns: \"%s\" where the line should end",
+                                   Shown(data, piece).c_str()));
+        }
+        return LineEndFault(data, piece, "the line should end");
     case PieceKind::ItemEnd:
-        if (n >= 1 && (p[0] == '*' || p[0] == '&'))
+        if (p[0] == '*')
             return {};
-        if (n >= 1 && p[0] != '\r')
-            return Format("line is longer than its columns: \"%s\" where the line should end (or \"*\", \"&\")",
-                          Shown(data, piece).c_str());
-        if (n == 2 && p[1] != '\n')
-            return "line ends in CR without LF";
-        return {};
+        if (p[0] == '&' && inTabs)
+            return Shifting("a tab line ends in \"&\": the tabs end with \"*\", other tab lines with CR LF");
+        if (p[0] == '&') {
+            // The "&" line's CR; its LF is the next piece.
+            if (n == 2 && p[1] == '\n')
+                return Shifting(kLfAlone, 1);
+            if (n == 2 && p[1] != '\r')
+                return Shifting(Format("line is longer than its columns: \"%s\" after \"&\", where the line should "
+                                       "end",
+                                       Shown(data, piece).c_str()));
+            return {};
+        }
+        return LineEndFault(data, piece, "the line should end (or \"*\", \"&\")");
     default:
         return {};
     }
 }
+
+// A piece that begins a line of the format: a header line, an item, the bitmap
+// code or a tab. Read from column 1 it is in step with the file.
+bool StartsLine(const std::vector<SkinPiece>& pieces, size_t i)
+{
+    if (pieces[i].kind == PieceKind::LineEnd)
+        return false;
+    return i == 0 || pieces[i - 1].kind == PieceKind::LineEnd || pieces[i - 1].kind == PieceKind::ItemEnd;
+}
+
+// Line and column of a byte offset.
+void PositionOf(const char* data, size_t offset, int& line, int& column)
+{
+    line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+        if (data[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    column = static_cast<int>(offset - lineStart) + 1;
+}
+
+const char kShiftNote[] = "; every later piece is read out of its columns, and what follows from that is not listed";
 
 bool Overlap(const SkinItemLine& a, const SkinItemLine& b)
 {
@@ -233,22 +319,75 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
 {
     std::vector<SkinProblem> problems;
 
-    // One problem per line: after the first, the rest of the line is shifted anyway.
+    // One problem per line: after the first, the rest of the line is off anyway.
+    // After a fault that shifts the reading nothing later is checked: every
+    // piece then holds what the fault made of it. (A later line may happen to
+    // be read from its first column again, but as the wrong kind of line: an
+    // end mark that fell into a number has tab lines read as items.)
     std::set<int> linesWithProblems;
-    for (const SkinPiece& piece : pieces) {
+    std::set<int> linesOutOfStep;  // items and tabs there hold what a fault made of them
+    bool shifted = false;
+    size_t textRun = 0;  // pieces of the command text read so far
+    bool inTabs = false;  // past the "&" that ends the items
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const SkinPiece& piece = pieces[i];
+        if (!shifted && piece.delivered > 0 && StartsLine(pieces, i) && piece.column != 1) {
+            // Shifted by a fault that its own line did not show.
+            shifted = true;
+            problems.push_back({piece.line, piece.column,
+                                Format("this line is read from column %d: the line before it is longer or shorter "
+                                       "than its columns",
+                                       piece.column) +
+                                    kShiftNote});
+        }
+        textRun = piece.kind == PieceKind::Text ? textRun + 1 : 0;
+        const bool tabsBefore = inTabs;
+        if (piece.kind == PieceKind::ItemEnd && piece.delivered > 0 && data[piece.offset] == '&')
+            inTabs = true;
+        if (shifted) {
+            linesOutOfStep.insert(piece.line);
+            continue;
+        }
         if (linesWithProblems.count(piece.line))
             continue;
-        std::string message = PieceProblem(data, piece);
-        if (!message.empty()) {
-            problems.push_back({piece.line, piece.column, message});
-            linesWithProblems.insert(piece.line);
+        PieceFault fault = PieceProblem(data, piece, tabsBefore);
+        if (fault.message.empty() && textRun == static_cast<size_t>(kCommandTextChars) && piece.delivered == 1 &&
+            data[piece.offset] != '"')
+            fault = Shifting(Format("the command text is longer than %d characters: reading stops after %d, and "
+                                    "the rest is read as what follows",
+                                    kCommandTextChars - 1, kCommandTextChars),
+                             1);
+        if (fault.message.empty())
+            continue;
+        // The piece's own place, moved on by the few bytes into it.
+        int line = piece.line, column = piece.column;
+        for (size_t k = 0; k < fault.at; ++k)
+            if (data[piece.offset + k] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        if (fault.shifts) {
+            fault.message += kShiftNote;
+            shifted = true;
         }
+        problems.push_back({line, column, fault.message});
+        linesWithProblems.insert(piece.line);
+        linesOutOfStep.insert(piece.line);
     }
+    const bool endsShifted = shifted;
 
     int pageSlotItems = 0, sharedItems = 0;
     for (int i = 0; i < d.itemCount; ++i) {
         const SkinItemLine& it = d.items[i];
         const int type = it.type;
+        // Slots are counted for every item, as the home screen hands them out.
+        const bool slotsRunOut = (type == 0 || type == 3 || type == 4) ? ++pageSlotItems == kPageSlots + 1
+                                 : type == 7                           ? ++sharedItems == kSharedSlots + 1
+                                                                       : false;
+        if (linesOutOfStep.count(it.line))
+            continue;
         if (!((type >= 0 && type <= 7) || (type >= 30 && type <= 34)))
             problems.push_back({it.line, 1, Format("unknown item type %d: a hot spot without action", type)});
         if (it.left < 0 || it.top < 0 || it.right > kPageWidth || it.bottom > kPageHeight)
@@ -265,39 +404,59 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
                                     Format("item %d's pressed image (%d,%d) %d x %d lies outside the %d x %d bitmap",
                                            i, it.param1, it.param2, w, h, files.bitmapWidth, files.bitmapHeight)});
         }
-        if (type == 0 || type == 3 || type == 4) {
-            if (++pageSlotItems == kPageSlots + 1)
-                problems.push_back({it.line, 1,
-                                    "more than 30 links, command and page buttons: this one and the later ones get "
-                                    "no text slot and do nothing"});
-        } else if (type == 7) {
-            if (++sharedItems == kSharedSlots + 1)
-                problems.push_back({it.line, 1,
-                                    "more than 10 shared links: this one and the later ones get no text slot and do "
-                                    "nothing"});
-        }
+        if (slotsRunOut)
+            problems.push_back({it.line, 1,
+                                type == 7 ? "more than 10 shared links: this one and the later ones get no text slot "
+                                            "and do nothing"
+                                          : "more than 30 links, command and page buttons: this one and the later "
+                                            "ones get no text slot and do nothing"});
         if (!IsWidget(type))
             for (int j = 0; j < i; ++j)
-                if (!IsWidget(d.items[j].type) && Overlap(d.items[j], it))
+                if (!IsWidget(d.items[j].type) && !linesOutOfStep.count(d.items[j].line) && Overlap(d.items[j], it))
                     problems.push_back({it.line, 8,
                                         Format("item %d overlaps item %d (line %d), which gets the press", i, j,
                                                d.items[j].line)});
     }
 
-    if (d.itemCount == kMaxSkinItems && d.itemsEnd == 0 && !pieces.empty()) {
+    // How the reading ended, told once.
+    const size_t readBytes = std::min(size, kMaxSkinTextBytes);
+    int endLine, endColumn;
+    PositionOf(data, readBytes, endLine, endColumn);
+    const bool ranOut = (d.itemCount < kMaxSkinItems && d.itemsEnd == 0) || (d.itemsEnd == '&' && d.tabsEnd == 0);
+    if (size == 0) {
+        problems.push_back({1, 1, "the description is empty: the page gets no colours, fonts, items or tabs from it"});
+    } else if (ranOut && size > readBytes) {
+        problems.push_back({endLine, endColumn,
+                            Format("the home screen reads only the first %zu bytes of a description: it stops here, "
+                                   "before the end mark",
+                                   kMaxSkinTextBytes)});
+    } else if (endsShifted) {
+        // Where the end mark went is one of the shift's consequences.
+    } else if (d.itemCount == 0 && d.itemsEnd == 0) {
+        problems.push_back({endLine, endColumn,
+                            "the description ends before its first item: it has 8 header lines, then the items"});
+    } else if (d.itemCount == kMaxSkinItems && d.itemsEnd == 0) {
         const SkinPiece& last = pieces.back();
-        if (last.offset + last.delivered < size)
+        if (last.offset + last.delivered < readBytes)
             problems.push_back({last.line + 1, 1, "more than 40 items: this line and the later ones are not read"});
     } else if (d.itemsEnd == 0) {
         // Where the end mark belongs: the last piece the description still had.
         auto last = std::find_if(pieces.rbegin(), pieces.rend(), [](const SkinPiece& p) { return p.delivered > 0; });
-        if (last != pieces.rend())
+        if (last != pieces.rend() && last->kind == PieceKind::Text && data[last->offset] != '"')
+            problems.push_back({endLine, endColumn,
+                                "the description ends inside the command text: its closing quote is missing"});
+        else if (last != pieces.rend())
             problems.push_back({last->line, last->column, "the items do not end with \"*\" or \"&\""});
+    } else if (d.itemsEnd == '&' && d.tabsEnd == 0) {
+        problems.push_back({endLine, endColumn,
+                            "the description ends inside its page tabs: the last tab line does not end with \"*\""});
     }
 
     for (int i = 0; i < d.tabCount; ++i) {
         const PageTab& t = d.tabs[i];
         const int line = d.tabLines[i];
+        if (linesOutOfStep.count(line))
+            continue;
         if (t.left < 0 || t.top < 0 || t.right > kPageWidth || t.bottom > kPageHeight)
             problems.push_back({line, 1, Format("tab of page %d lies outside the page", i + 1)});
         if (files.bitmapFound &&
@@ -305,12 +464,26 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
              t.sourceY + (t.bottom - t.top) > files.bitmapHeight))
             problems.push_back({line, 17, Format("tab of page %d takes its picture from outside the bitmap", i + 1)});
     }
+    if (d.firstDroppedTabLine != 0 && !linesOutOfStep.count(d.firstDroppedTabLine))
+        problems.push_back({d.firstDroppedTabLine, 1,
+                            "more than 20 page tabs: this tab line and the later ones are read and dropped"});
 
+    // The bitmap is named by the description's own name, or by its bitmap code
+    // line; problems of the files as a whole have line 0.
+    int bitmapLine = 0, bitmapColumn = 0;
+    auto code = std::find_if(pieces.begin(), pieces.end(),
+                             [](const SkinPiece& p) { return p.kind == PieceKind::BitmapCode; });
+    if (d.hasBitmapCode && code != pieces.end()) {
+        bitmapLine = code->line;
+        bitmapColumn = code->column;
+    }
+    const std::string named = bitmapLine ? " (named by this bitmap code)" : "";
     if (!files.bitmapFound && files.bitmapDamage.empty())
-        problems.push_back({0, 0, "bitmap " + files.bitmapName + " is missing"});
+        problems.push_back({bitmapLine, bitmapColumn, "bitmap " + files.bitmapName + named + " is missing"});
     else if (!files.bitmapFound)
-        problems.push_back({0, 0, "bitmap " + files.bitmapName + " cannot be loaded: " + files.bitmapDamage +
-                                      "; the home screen keeps the picture it showed before"});
+        problems.push_back({bitmapLine, bitmapColumn,
+                            "bitmap " + files.bitmapName + named + " cannot be loaded: " + files.bitmapDamage +
+                                "; the home screen keeps the picture it showed before"});
     for (const auto& [name, damage] : {std::make_pair(files.pimStripName, files.pimStripDamage),
                                        std::make_pair(files.taskbarStripName, files.taskbarStripDamage)})
         if (!damage.empty())
@@ -320,4 +493,9 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
     std::stable_sort(problems.begin(), problems.end(),
                      [](const SkinProblem& a, const SkinProblem& b) { return a.line < b.line; });
     return problems;
+}
+
+void ReadSkin(const char* data, size_t size, SkinDescription& d, std::vector<SkinPiece>& pieces)
+{
+    ParseSkinText(data, std::min(size, kMaxSkinTextBytes), d, &pieces);
 }

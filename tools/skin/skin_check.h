@@ -7,7 +7,7 @@
 #include "skin_format.h"
 
 struct SkinProblem {
-    int line;
+    int line;    // 1-based; 0 for a problem of the skin's files as a whole
     int column;
     std::string message;
 };
@@ -38,7 +38,12 @@ std::vector<int> ItemSlots(const SkinDescription& d);
 // A readable account of the header, the items, the tabs and the bitmap code.
 std::string DescribeSkin(const SkinDescription& d, const SkinFiles& files);
 
-// Every problem of the description, in the order of the file. data and pieces
-// are the description's bytes and the pieces its reading took.
+// Reads a description's bytes as the home screen does: no more than its first
+// kMaxSkinTextBytes.
+void ReadSkin(const char* data, size_t size, SkinDescription& d, std::vector<SkinPiece>& pieces);
+
+// Every problem of the description, in the order of the file; line 0 is the
+// skin's files as a whole. data and size are the whole description's bytes,
+// d and pieces what ReadSkin made of them.
 std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDescription& d,
                                    const std::vector<SkinPiece>& pieces, const SkinFiles& files);

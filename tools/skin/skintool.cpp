@@ -126,13 +126,16 @@ int Check(const std::wstring& path)
     }
     SkinDescription d{};
     std::vector<SkinPiece> pieces;
-    ParseSkinText(bytes.data(), bytes.size(), d, &pieces);
+    ReadSkin(bytes.data(), bytes.size(), d, pieces);
     SkinFiles files = FilesOf(path, d);
     printf("%s", DescribeSkin(d, files).c_str());
     std::vector<SkinProblem> problems = CheckSkin(bytes.data(), bytes.size(), d, pieces, files);
     const std::string name = Narrow(path);
     for (const SkinProblem& p : problems)
-        printf("%s:%d:%d: %s\n", name.c_str(), p.line, p.column, p.message.c_str());
+        if (p.line > 0)
+            printf("%s:%d:%d: %s\n", name.c_str(), p.line, p.column, p.message.c_str());
+        else
+            printf("%s: %s\n", name.c_str(), p.message.c_str());
     printf(problems.empty() ? "no problems\n" : "%zu problem(s)\n", problems.size());
     return problems.empty() ? 0 : 1;
 }
