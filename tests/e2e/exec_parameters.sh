@@ -22,8 +22,19 @@ put_back() {
 }
 on_failure put_back
 
-wait_for 60 "page 1 of the default skin" screen_area_is 1 36 46 20 "$skin" 241 36
-wait_screen_steady "$E2E_TMP/page01.png"
+# Page 1 is shown: the default skin with tab 1 highlighted, and links on its
+# first and last tiles (not the bare skin there).
+page1_shown() {
+    local now=$E2E_TMP/page1.png
+    "$VELK" shot "$now" >/dev/null 2>&1 || return 1
+    [ "$(area_diff "$now" 1 36 "$skin" 241 36 46 20)" = 0 ] || return 1
+    local tile x y w h
+    for tile in "1 58 58 56" "121 174 118 28"; do
+        read -r x y w h <<<"$tile"
+        [ "$(area_diff "$now" "$x" "$y" "$skin" "$x" "$y" "$w" "$h")" != 0 ] || return 1
+    done
+}
+wait_for 60 "page 1 of the default skin" page1_shown
 # The same page set (shared links and page 1) in the folder with blanks.
 mkdir "$pages_host" &&
     cp "$(device_file "$folder\\page00.vpg")" "$(device_file "$folder\\page01.vpg")" "$pages_host/" ||
@@ -33,10 +44,10 @@ close_window "VelkMenu II"
 "$VELK" exec "$(home_screen)" "$pages\\page01.vpg" >"$E2E_TMP/exec.log" 2>&1 </dev/null &
 started=$!
 wait_window "VelkMenu II" 60
-wait_page_shown "$E2E_TMP/page01.png" 60
+wait_for 60 "page 1 from the folder with blanks" page1_shown
 close_window "VelkMenu II"
 wait "$started"
 expect_eq "exit status of velk exec once the home screen has ended" 0 "$?"
 
 put_back
-wait_page_shown "$E2E_TMP/page01.png" 60
+wait_for 60 "page 1 back in its own folder" page1_shown

@@ -19,17 +19,13 @@ fi
 # one flat colour.
 no_menus() { [ "$(menu_count)" = 0 ]; }
 menu_rect() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4; exit }'; }
-# After a failure: the start menu (at the work area's lower left corner) closes
-# with its "Cancel", the items menu with Escape.
+# Both menus end in their Cancel entry, which closes them and leaves the
+# page as it was.
 close_menu() {
     local left top right bottom
     read -r left top right bottom < <(menu_rect)
     [ -n "${bottom:-}" ] || return 0
-    if [ "$left $bottom" = "0 294" ]; then
-        velk tap 60 $((bottom - 8))
-    else
-        velk key Escape
-    fi
+    velk tap $((left + 40)) $((bottom - 8))
 }
 on_failure close_menu
 
@@ -65,13 +61,12 @@ wait_menus 1
 shot "$E2E_TMP/start-menu.png"
 # The Tools folder, five shortcuts, the home screen, Close All and Cancel.
 expect_menu_entries "start menu" "$E2E_TMP/start-menu.png" 8
-read -r _ _ _ start_bottom < <(menu_rect)
-velk tap 60 $((start_bottom - 8))   # "Cancel"
+close_menu
 wait_for 30 "the start menu to close" no_menus
 
 # The items menu of the first link tile.
 hold_until 30 85 "the items menu" menus_open 1
 shot "$E2E_TMP/items-menu.png"
 expect_menu_entries "items menu" "$E2E_TMP/items-menu.png" 5
-velk key Escape
+close_menu
 wait_for 30 "the items menu to close" no_menus
