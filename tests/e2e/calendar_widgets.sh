@@ -6,8 +6,8 @@
 . "$(dirname "$0")/lib.sh"
 
 # The widgets of default00.txt (left top width height).
-appointments=(2 206 149 56)
-todos=(153 206 85 56)
+appointments=(2 206 127 56)
+todos=(133 206 105 56)
 
 store=$(device_file '\windows\pimstore.dat')
 if [ -e "$store" ]; then cp -p "$store" "$E2E_TMP/kept.dat"; fi

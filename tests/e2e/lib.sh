@@ -44,6 +44,8 @@
 #   wait_menus N [SECONDS]        until at least N popup menus are open (30 s)
 #   menus_open N                  succeeds when at least N popup menus are open (a check for
 #                                 wait_for or hold_until)
+#   tap_start_icon                taps the home screen's first task-bar icon, the one that opens
+#                                 the start menu
 #
 # Typing:
 #   type_text TEXT                types TEXT key by key into the window that has the focus
@@ -307,6 +309,9 @@ menu_count() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768"' | grep -c .;
 menus_open() { [ "$(menu_count)" -ge "$1" ]; }
 
 wait_menus() { wait_for "${2:-30}" "$1 open menu(s)" menus_open "$1"; }
+
+# The first of the home screen's icons is the right one in the device's tray.
+tap_start_icon() { tap_tray_icon 1; }
 
 type_text() {
     local text=$1 i c key

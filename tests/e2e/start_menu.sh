@@ -4,10 +4,9 @@
 # shortcut starts a program of the demo "Tools" folder; a running program is
 # listed as a task (one 20-pixel entry more), comes to the front when its entry
 # is touched further right and closes when touched at its left end; Close All
-# ends the programs and leaves the home screen. The popup itself draws black
-# in screen shots, so its entries are found from its place and size: counted
-# from its lower edge come "Cancel", "Close All", a separator, the home screen
-# and then the tasks.
+# ends the programs and leaves the home screen. Its entries are found from its
+# place and size: counted from its lower edge come "Cancel", "Close All", a
+# separator, the home screen and then the tasks.
 . "$(dirname "$0")/lib.sh"
 
 cancel_from_bottom=8

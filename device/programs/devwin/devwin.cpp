@@ -28,6 +28,10 @@
 //                                the first window with this title (exit 1 when it has none)
 //   devwin trayicon TITLE ID     the same for the task-bar icon ID of the first window with
 //                                this title
+//   devwin run PROGRAM PARAMS    starts PROGRAM with PARAMS as the rest of its command line,
+//                                exactly as given (as the device's launcher hands a program
+//                                its parameters: nothing quoted), waits for it to end and
+//                                exits with its exit code (1 when it cannot be started)
 //
 // Titles are compared exactly. Exit status 2 means a usage error.
 #include <windows.h>
@@ -351,8 +355,54 @@ int Usage()
                L" rect TITLE | children TITLE | items TITLE | front TITLE | close TITLE | workarea | codepage | shell |"
                L" icons PATH |"
                L" hardicon N | menubutton |"
-               L" command TITLE ID | taskbutton TITLE | trayicon TITLE ID\n");
+               L" command TITLE ID | taskbutton TITLE | trayicon TITLE ID | run PROGRAM PARAMS\n");
     return 2;
+}
+
+// Closes a kernel handle when it goes.
+class HandleOwner {
+public:
+    explicit HandleOwner(HANDLE handle) : handle_(handle) {}
+    ~HandleOwner()
+    {
+        if (handle_)
+            CloseHandle(handle_);
+    }
+    HandleOwner(const HandleOwner&) = delete;
+    HandleOwner& operator=(const HandleOwner&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// A program started from the host through Wine gets its arguments quoted one by
+// one; on the device a program receives its parameters as one text. This starts
+// the program with that text as it is and hands on its exit code.
+int RunProgram(const wchar_t* program, const wchar_t* parameters)
+{
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\"";
+    if (parameters[0])
+        commandLine += L" " + std::wstring(parameters);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(program, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &started)) {
+        WriteError(L"devwin: cannot start " + std::wstring(program) + L" (error " +
+                   std::to_wstring(GetLastError()) + L")\n");
+        return 1;
+    }
+    HandleOwner process(started.hProcess);
+    HandleOwner thread(started.hThread);
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.get(), &exitCode);
+    return static_cast<int>(exitCode);
 }
 
 int Run(int argc, wchar_t** argv)
@@ -396,6 +446,8 @@ int Run(int argc, wchar_t** argv)
     }
     if (argc < 3)
         return Usage();
+    if (command == L"run" && argc == 4)
+        return RunProgram(argv[2], argv[3]);
     if (command == L"icons" && argc == 3) {
         // Device paths have no drive; the shell's calls want one.
         std::wstring path = argv[2];
