@@ -115,7 +115,9 @@ void DrawSummaryLines(HDC dc, const PageItem& item, const Line* lines, int count
         ++drawn;
     }
     if (drawn == 0 && item.iconStyle == 0) {
-        ShadowedDrawText(dc, emptyText, text, shadow, 0, font.shadow);
+        // A narrow widget takes the text on as many lines as it needs, so
+        // that no word is cut at its edge.
+        ShadowedDrawText(dc, emptyText, text, shadow, DT_WORDBREAK, font.shadow);
         ImageList_Draw(pimIcons, kPimIconBlank, dc, text.left - kAppointmentIndent, text.top + iconDrop,
                        ILD_TRANSPARENT);
     }

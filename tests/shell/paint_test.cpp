@@ -260,6 +260,26 @@ TEST_F(Painting, EmptyWidgetsShowTheirTextsUnlessSuppressed)
     EXPECT_EQ(screen_.At(10, 10), RGB(60, 0, 0));
 }
 
+TEST_F(Painting, AnEmptyTextTooWideForItsWidgetGoesOnOnTheNextLine)
+{
+    // "No upcoming appointments" in the small font is wider than 80 pixels:
+    // the words that do not fit the first line stand on the next.
+    AddItem(AppointmentList, RECT{10, 10, 105, 80}, 0, 0, 3, 0);
+    PaintPage(screen_.dc());
+    HGDIOBJ old = SelectObject(screen_.dc(), smallFontHandle);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(screen_.dc(), &metrics);
+    SIZE whole;
+    GetTextExtentPoint32W(screen_.dc(), L"No upcoming appointments", 24, &whole);
+    SelectObject(screen_.dc(), old);
+    ASSERT_GT(whole.cx, 105 - 10 - 15) << "the text must be too wide for one line of the widget";
+    const int secondLine = 10 + metrics.tmHeight;
+    EXPECT_GT(screen_.Count(kText, RECT{25, 10, 105, secondLine}), 0);
+    EXPECT_GT(screen_.Count(kText, RECT{25, secondLine, 105, secondLine + metrics.tmHeight}), 0)
+        << "the rest of the text on the next line";
+    EXPECT_EQ(screen_.Count(kText, RECT{105, 0, 240, 294}), 0);
+}
+
 TEST_F(Painting, AppointmentsSkipEarlierHoursAndStopAtTheMostLines)
 {
     // Hour -2 is earlier than any current hour, 24 later than any; -1 has no hour.
