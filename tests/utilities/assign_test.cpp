@@ -10,6 +10,7 @@
 #include "assign_dialog.h"
 #include "device.h"
 #include "dialog_script.h"
+#include "template_places.h"
 #include "resource.h"
 
 using namespace dialogscript;
@@ -759,6 +760,29 @@ TEST_F(AssignTest, TheHintFlagIsTheKeyVadevorazaUnderClassesRoot)
 LRESULT CALLBACK HomeScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The dialog and its hint come out at the device's dialog units; the main
+// dialog's template fills the 244 x 300 frame.
+TEST_F(AssignTest, TheDialogsAreLaidOutInTheDevicesDialogUnits)
+{
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    HintKeyGuard::Set(false);
+    session.handler = [&](const Popup& popup) {
+        templateplaces::ExpectDevicePlaces(popup.window, IDD_HINT);
+        PostMessageW(popup.window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    RunAssign([&](HWND window) {
+        templateplaces::ExpectDevicePlaces(window, IDD_ASSIGN);
+        templateplaces::ExpectTemplateFillsTheFrame(window, IDD_ASSIGN);
+        MSG msg;
+        const DWORD start = GetTickCount();
+        while (session.popups.empty() && GetTickCount() - start < 30000 && GetMessageW(&msg, nullptr, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    });
+    EXPECT_EQ(1u, session.popups.size()) << "the hint was seen";
 }
 
 TEST_F(AssignTest, EndingTheDialogPostsTheReloadNoticeToTheHomeScreen)

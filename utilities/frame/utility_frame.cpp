@@ -1,6 +1,7 @@
 #include "utility_frame.h"
 
 #include "device.h"
+#include "dialog_template.h"
 
 #include <cwchar>
 
@@ -78,8 +79,7 @@ INT_PTR Dialog::DoModal()
     HINSTANCE instance = UtilityApp::Current() ? UtilityApp::Current()->instance() : nullptr;
     if (!instance)
         instance = GetModuleHandleW(nullptr);
-    return DialogBoxParamW(instance, MAKEINTRESOURCEW(templateId_), parent_, DialogProc,
-                           reinterpret_cast<LPARAM>(this));
+    return DeviceDialogBox(instance, templateId_, parent_, DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 void Dialog::EndDialog(INT_PTR result)

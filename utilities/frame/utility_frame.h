@@ -24,6 +24,7 @@
 //                                           the default handling follows.
 //   A WM_COMMAND IDOK or IDCANCEL that the map does not name goes to OnOK or
 //   OnCancel, which end the modal run with IDOK or IDCANCEL.
+//   The template is laid out in the device's dialog units (dialog_template.h).
 //   UtilityDialog is the main dialog of a utility (template 102, no parent): it
 //   loads icon 128 in its constructor, and at initialisation sets it as the big
 //   and small icon (unless told not to, as assign is) and places the dialog at
