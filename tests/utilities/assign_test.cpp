@@ -751,6 +751,69 @@ TEST_F(AssignTest, HintShowsWhenTheKeyIsMissingAndItsBoxCreatesTheKey)
     }
 }
 
+// The hint has a close box and no OK button: the OK box in its caption, as
+// on the device, accepts it, so that "Не повторять" takes effect by the
+// stylus.
+TEST_F(AssignTest, TheHintsCaptionOkBoxAcceptsItWithNotRepeatingTakingEffect)
+{
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    HintKeyGuard::Set(false);
+    bool wanted = false, endedByTheTap = false;
+    session.handler = [&](const Popup& popup) {
+        HWND hint = popup.window;
+        // The box shows in the caption: a button face where the caption's
+        // colour would be.
+        RedrawWindow(hint, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        const RECT shown = CaptionOkBox::Place(hint);
+        HDC dc = GetWindowDC(hint);
+        wanted = CaptionOkBox::Wanted(hint) && GetPixel(dc, shown.left + 3, shown.top + 3) == GetSysColor(COLOR_BTNFACE);
+        ReleaseDC(hint, dc);
+        if (!wanted) {
+            // Without the box the press on the caption would start moving the
+            // hint, which waits for a real stylus.
+            EndDialog(hint, IDCANCEL);
+            return;
+        }
+        SendMessageW(GetDlgItem(hint, IDC_HINT_NO_REPEAT), BM_CLICK, 0, 0);
+        const RECT box = CaptionOkBox::Place(hint);
+        RECT frame = {};
+        GetWindowRect(hint, &frame);
+        const POINT centre = {frame.left + (box.left + box.right) / 2, frame.top + (box.top + box.bottom) / 2};
+        SendMessageW(hint, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(centre.x, centre.y));
+        POINT lift = centre;
+        ScreenToClient(hint, &lift);
+        SendMessageW(hint, WM_LBUTTONUP, 0, MAKELPARAM(lift.x, lift.y));
+        // What the tap sends is handled here; a hint that it leaves open is
+        // cancelled, so that the test ends.
+        const DWORD start = GetTickCount();
+        MSG msg;
+        while (IsWindow(hint) && IsWindowVisible(hint) && GetTickCount() - start < 30000) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            }
+        }
+        endedByTheTap = !IsWindow(hint) || !IsWindowVisible(hint);
+        if (!endedByTheTap)
+            EndDialog(hint, IDCANCEL);
+    };
+    RunAssign([&](HWND) {
+        // The hint comes by the dialog's own timer.
+        MSG msg;
+        const DWORD start = GetTickCount();
+        while (session.popups.empty() && GetTickCount() - start < 30000 && GetMessageW(&msg, nullptr, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    });
+    ASSERT_EQ(1u, session.popups.size());
+    EXPECT_TRUE(wanted) << "the hint gets the caption's OK box";
+    EXPECT_TRUE(endedByTheTap) << "the tap on the box ends the hint";
+    EXPECT_TRUE(HintKeyGuard::Exists()) << "and \"Не повторять\" takes effect";
+}
+
 TEST_F(AssignTest, TheHintFlagIsTheKeyVadevorazaUnderClassesRoot)
 {
     AssignDialog dialog(pagePath, table);
