@@ -423,6 +423,11 @@ TEST(AssignLimits, ASharedLinkTakesTheFirstFreeHotSpotFromTheSelectedOne)
 
 // ---------------------------------------------------------------- the dialog
 
+// Two program names alike in their first 40 characters, longer than the
+// program list is wide.
+const wchar_t* const kLongNameOne = L"program_with_a_rather_long_descriptive_name_one.exe";
+const wchar_t* const kLongNameTwo = L"program_with_a_rather_long_descriptive_name_two.exe";
+
 class AssignProgramsTest : public AssignTest {
 protected:
     static void SetUpTestSuite()
@@ -433,7 +438,7 @@ protected:
         for (const wchar_t* folder : {L"sub", L"Patch", L"other", L"other\\patch", L"deep"})
             MakeFolder(kPrograms + folder);
         MakeFolder(kPrograms + L"deep\\" + std::wstring(80, L'd'));
-        for (const wchar_t* file : {L"alpha.exe", L"UPPER.EXE", L"notes.txt", L"many.dots.name.exe",
+        for (const wchar_t* file : {L"alpha.exe", kLongNameOne, kLongNameTwo, L"UPPER.EXE", L"notes.txt", L"many.dots.name.exe",
                                     L"sub\\beta.exe", L"Patch\\hidden.exe", L"other\\patch\\gamma.exe"})
             WriteAll(kPrograms + file, {'M', 'Z'});
         WriteAll(kPrograms + L"deep\\" + std::wstring(80, L'd') + L"\\longname_program_file.exe", {'M', 'Z'});
@@ -466,6 +471,35 @@ TEST_F(AssignProgramsTest, NandListsExeProgramsOfSubFoldersButNotPatchOrUpperCas
         return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
     }));
     EXPECT_TRUE(session.popups.empty());
+}
+
+// Names longer than the list is wide can be read to their end: the list
+// scrolls sideways as far as the longest name reaches.
+TEST_F(AssignProgramsTest, LongProgramNamesCanBeScrolledToTheirEnd)
+{
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    RunAssign([&](HWND window) {
+        HWND programs = GetDlgItem(window, IDC_PROGRAMS);
+        EXPECT_TRUE(GetWindowLongW(programs, GWL_STYLE) & WS_HSCROLL);
+        RECT inside = {};
+        GetClientRect(programs, &inside);
+        HDC dc = GetDC(programs);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(programs, WM_GETFONT, 0, 0)));
+        const LRESULT extent = SendMessageW(programs, LB_GETHORIZONTALEXTENT, 0, 0);
+        for (const wchar_t* name : {kLongNameOne, kLongNameTwo}) {
+            ASSERT_GE(FindRow(window, IDC_PROGRAMS, name), 0) << name;
+            SIZE size = {};
+            GetTextExtentPoint32W(dc, name, lstrlenW(name), &size);
+            EXPECT_GT(size.cx, inside.right) << "the name is wider than the list";
+            EXPECT_GE(extent, size.cx) << "the list scrolls to the end of the name";
+        }
+        SelectObject(dc, old);
+        ReleaseDC(programs, dc);
+        // A place without long names scrolls no further than it needs.
+        CheckRadioButton(window, IDC_NAND, IDC_SYS, IDC_SYS);
+        Click(window, IDC_SYS);
+        EXPECT_LT(SendMessageW(programs, LB_GETHORIZONTALEXTENT, 0, 0), extent);
+    });
 }
 
 TEST_F(AssignProgramsTest, NandDoesNotFollowALinkOutOfTheDevice)
