@@ -10,6 +10,7 @@
 #include "assign_dialog.h"
 #include "device.h"
 #include "dialog_script.h"
+#include "template_places.h"
 #include "resource.h"
 
 using namespace dialogscript;
@@ -422,6 +423,11 @@ TEST(AssignLimits, ASharedLinkTakesTheFirstFreeHotSpotFromTheSelectedOne)
 
 // ---------------------------------------------------------------- the dialog
 
+// Two program names alike in their first 40 characters, longer than the
+// program list is wide.
+const wchar_t* const kLongNameOne = L"program_with_a_rather_long_descriptive_name_one.exe";
+const wchar_t* const kLongNameTwo = L"program_with_a_rather_long_descriptive_name_two.exe";
+
 class AssignProgramsTest : public AssignTest {
 protected:
     static void SetUpTestSuite()
@@ -432,7 +438,7 @@ protected:
         for (const wchar_t* folder : {L"sub", L"Patch", L"other", L"other\\patch", L"deep"})
             MakeFolder(kPrograms + folder);
         MakeFolder(kPrograms + L"deep\\" + std::wstring(80, L'd'));
-        for (const wchar_t* file : {L"alpha.exe", L"UPPER.EXE", L"notes.txt", L"many.dots.name.exe",
+        for (const wchar_t* file : {L"alpha.exe", kLongNameOne, kLongNameTwo, L"UPPER.EXE", L"notes.txt", L"many.dots.name.exe",
                                     L"sub\\beta.exe", L"Patch\\hidden.exe", L"other\\patch\\gamma.exe"})
             WriteAll(kPrograms + file, {'M', 'Z'});
         WriteAll(kPrograms + L"deep\\" + std::wstring(80, L'd') + L"\\longname_program_file.exe", {'M', 'Z'});
@@ -465,6 +471,35 @@ TEST_F(AssignProgramsTest, NandListsExeProgramsOfSubFoldersButNotPatchOrUpperCas
         return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
     }));
     EXPECT_TRUE(session.popups.empty());
+}
+
+// Names longer than the list is wide can be read to their end: the list
+// scrolls sideways as far as the longest name reaches.
+TEST_F(AssignProgramsTest, LongProgramNamesCanBeScrolledToTheirEnd)
+{
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    RunAssign([&](HWND window) {
+        HWND programs = GetDlgItem(window, IDC_PROGRAMS);
+        EXPECT_TRUE(GetWindowLongW(programs, GWL_STYLE) & WS_HSCROLL);
+        RECT inside = {};
+        GetClientRect(programs, &inside);
+        HDC dc = GetDC(programs);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(programs, WM_GETFONT, 0, 0)));
+        const LRESULT extent = SendMessageW(programs, LB_GETHORIZONTALEXTENT, 0, 0);
+        for (const wchar_t* name : {kLongNameOne, kLongNameTwo}) {
+            ASSERT_GE(FindRow(window, IDC_PROGRAMS, name), 0) << name;
+            SIZE size = {};
+            GetTextExtentPoint32W(dc, name, lstrlenW(name), &size);
+            EXPECT_GT(size.cx, inside.right) << "the name is wider than the list";
+            EXPECT_GE(extent, size.cx) << "the list scrolls to the end of the name";
+        }
+        SelectObject(dc, old);
+        ReleaseDC(programs, dc);
+        // A place without long names scrolls no further than it needs.
+        CheckRadioButton(window, IDC_NAND, IDC_SYS, IDC_SYS);
+        Click(window, IDC_SYS);
+        EXPECT_LT(SendMessageW(programs, LB_GETHORIZONTALEXTENT, 0, 0), extent);
+    });
 }
 
 TEST_F(AssignProgramsTest, NandDoesNotFollowALinkOutOfTheDevice)
@@ -750,6 +785,69 @@ TEST_F(AssignTest, HintShowsWhenTheKeyIsMissingAndItsBoxCreatesTheKey)
     }
 }
 
+// The hint has a close box and no OK button: the OK box in its caption, as
+// on the device, accepts it, so that "Не повторять" takes effect by the
+// stylus.
+TEST_F(AssignTest, TheHintsCaptionOkBoxAcceptsItWithNotRepeatingTakingEffect)
+{
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    HintKeyGuard::Set(false);
+    bool wanted = false, endedByTheTap = false;
+    session.handler = [&](const Popup& popup) {
+        HWND hint = popup.window;
+        // The box shows in the caption: a button face where the caption's
+        // colour would be.
+        RedrawWindow(hint, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        const RECT shown = CaptionOkBox::Place(hint);
+        HDC dc = GetWindowDC(hint);
+        wanted = CaptionOkBox::Wanted(hint) && GetPixel(dc, shown.left + 3, shown.top + 3) == GetSysColor(COLOR_BTNFACE);
+        ReleaseDC(hint, dc);
+        if (!wanted) {
+            // Without the box the press on the caption would start moving the
+            // hint, which waits for a real stylus.
+            EndDialog(hint, IDCANCEL);
+            return;
+        }
+        SendMessageW(GetDlgItem(hint, IDC_HINT_NO_REPEAT), BM_CLICK, 0, 0);
+        const RECT box = CaptionOkBox::Place(hint);
+        RECT frame = {};
+        GetWindowRect(hint, &frame);
+        const POINT centre = {frame.left + (box.left + box.right) / 2, frame.top + (box.top + box.bottom) / 2};
+        SendMessageW(hint, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(centre.x, centre.y));
+        POINT lift = centre;
+        ScreenToClient(hint, &lift);
+        SendMessageW(hint, WM_LBUTTONUP, 0, MAKELPARAM(lift.x, lift.y));
+        // What the tap sends is handled here; a hint that it leaves open is
+        // cancelled, so that the test ends.
+        const DWORD start = GetTickCount();
+        MSG msg;
+        while (IsWindow(hint) && IsWindowVisible(hint) && GetTickCount() - start < 30000) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            }
+        }
+        endedByTheTap = !IsWindow(hint) || !IsWindowVisible(hint);
+        if (!endedByTheTap)
+            EndDialog(hint, IDCANCEL);
+    };
+    RunAssign([&](HWND) {
+        // The hint comes by the dialog's own timer.
+        MSG msg;
+        const DWORD start = GetTickCount();
+        while (session.popups.empty() && GetTickCount() - start < 30000 && GetMessageW(&msg, nullptr, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    });
+    ASSERT_EQ(1u, session.popups.size());
+    EXPECT_TRUE(wanted) << "the hint gets the caption's OK box";
+    EXPECT_TRUE(endedByTheTap) << "the tap on the box ends the hint";
+    EXPECT_TRUE(HintKeyGuard::Exists()) << "and \"Не повторять\" takes effect";
+}
+
 TEST_F(AssignTest, TheHintFlagIsTheKeyVadevorazaUnderClassesRoot)
 {
     AssignDialog dialog(pagePath, table);
@@ -759,6 +857,29 @@ TEST_F(AssignTest, TheHintFlagIsTheKeyVadevorazaUnderClassesRoot)
 LRESULT CALLBACK HomeScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The dialog and its hint come out at the device's dialog units; the main
+// dialog's template fills the 244 x 300 frame.
+TEST_F(AssignTest, TheDialogsAreLaidOutInTheDevicesDialogUnits)
+{
+    WriteAll(PagePath(1), PageBytes(1, {}));
+    HintKeyGuard::Set(false);
+    session.handler = [&](const Popup& popup) {
+        templateplaces::ExpectDevicePlaces(popup.window, IDD_HINT);
+        PostMessageW(popup.window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    };
+    RunAssign([&](HWND window) {
+        templateplaces::ExpectDevicePlaces(window, IDD_ASSIGN);
+        templateplaces::ExpectTemplateFillsTheFrame(window, IDD_ASSIGN);
+        MSG msg;
+        const DWORD start = GetTickCount();
+        while (session.popups.empty() && GetTickCount() - start < 30000 && GetMessageW(&msg, nullptr, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    });
+    EXPECT_EQ(1u, session.popups.size()) << "the hint was seen";
 }
 
 TEST_F(AssignTest, EndingTheDialogPostsTheReloadNoticeToTheHomeScreen)

@@ -13,6 +13,7 @@
 #include "file_picker.h"
 #include "file_type_dialog.h"
 #include "resource.h"
+#include "template_places.h"
 
 using utiltest::ItemText;
 
@@ -316,6 +317,16 @@ protected:
 private:
     std::vector<std::wstring> created_;
 };
+
+// The template's places hold (nothing is moved at initialisation) in the
+// device's dialog units.
+TEST_F(FileTypeDialogTest, TheControlsStandAtTheirTemplatePlacesInTheDevicesDialogUnits)
+{
+    utiltest::RunDialog(dialog, [&](HWND window) {
+        templateplaces::ExpectDevicePlaces(window, UtilityDialog::kTemplateId);
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+}
 
 TEST_F(FileTypeDialogTest, BindsThePickedExtensionInItsOwnCaseToThePickedProgram)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_script.h"
+#include "template_places.h"
 #include "utility_frame.h"
 
 using namespace dialogscript;
@@ -66,6 +67,18 @@ TEST(UtilityFrame, PlacesTheDialogAtTheFixedRectangleBeforeTheUtilitysOwnInit)
         EXPECT_EQ(244, r.right - r.left);
         EXPECT_EQ(300, r.bottom - r.top);
     }
+}
+
+// The template (shellpick's) comes out at the device's dialog units: each
+// control where the template puts it, the whole filling the 244 x 300 frame.
+TEST(UtilityFrame, TheTemplateIsLaidOutInTheDevicesDialogUnitsAndFillsTheFrame)
+{
+    TryDialog dialog;
+    Session session;
+    RunScripted(dialog, session, [&](HWND window) {
+        templateplaces::ExpectDevicePlaces(window, UtilityDialog::kTemplateId);
+        templateplaces::ExpectTemplateFillsTheFrame(window, UtilityDialog::kTemplateId);
+    });
 }
 
 TEST(UtilityFrame, SetsIcon128AsBigAndSmallIconUnlessToldNotTo)

@@ -331,6 +331,27 @@ TEST_F(StatusDialogTest, OpensOnTheMemoryTabWithTheControlsInTheirPlaces)
     });
 }
 
+// All five tabs side by side inside the tab control: none needs the scroll
+// arrows to be reached.
+TEST_F(StatusDialogTest, AllFiveTabsAreVisibleAtOnce)
+{
+    Run([](HWND window) {
+        HWND tabs = GetDlgItem(window, IDC_STATUS_TABS);
+        RECT inside = {};
+        GetClientRect(tabs, &inside);
+        ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 5);
+        for (int tab = 0; tab < 5; ++tab) {
+            RECT r = {};
+            ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&r))) << tab;
+            EXPECT_GE(r.left, inside.left) << tab;
+            EXPECT_LE(r.right, inside.right) << tab;
+            EXPECT_GT(r.right, r.left) << tab;
+        }
+        HWND arrows = FindWindowExW(tabs, nullptr, UPDOWN_CLASSW, nullptr);
+        EXPECT_TRUE(arrows == nullptr || !IsWindowVisible(arrows)) << "no scroll arrows";
+    });
+}
+
 TEST_F(StatusDialogTest, AMissingCardReadsNotAvailableWhicheverTabWasShownBefore)
 {
     dialog.cardFolder = L"\\No Such Storage Card";

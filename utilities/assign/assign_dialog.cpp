@@ -87,6 +87,7 @@ void AssignDialog::OnInit()
     currentPage = 1;
     LoadPageLinks();
     ScanPrograms(L"", true);
+    FitProgramListWidth();
     SetTimer(hwnd(), kHintTimer, kHintDelayMs, nullptr);
 }
 
@@ -96,6 +97,7 @@ void AssignDialog::SelectStorage(const wchar_t* folder, bool withSubFolders)
     wcsncpy(storageFolder, folder, ARRAYSIZE(storageFolder) - 1);
     storageFolder[ARRAYSIZE(storageFolder) - 1] = 0;
     ScanPrograms(L"", withSubFolders);
+    FitProgramListWidth();
 }
 
 void AssignDialog::OnNand()
@@ -200,6 +202,30 @@ void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
         SendMessageW(programs, LB_SETITEMDATA, row, reinterpret_cast<LPARAM>(copy));
     } while (DeviceFindNextFile(search, &entry));
     FindClose(search);
+}
+
+void AssignDialog::FitProgramListWidth()
+{
+    HWND programs = Item(IDC_PROGRAMS);
+    HDC dc = programs ? GetDC(programs) : nullptr;
+    if (!dc)
+        return;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(programs, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    const LRESULT count = SendMessageW(programs, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+        wchar_t name[MAX_PATH] = {};
+        if (SendMessageW(programs, LB_GETTEXTLEN, row, 0) >= static_cast<LRESULT>(ARRAYSIZE(name)))
+            continue;
+        const LRESULT length = SendMessageW(programs, LB_GETTEXT, row, reinterpret_cast<LPARAM>(name));
+        SIZE extent = {};
+        if (length > 0 && GetTextExtentPoint32W(dc, name, static_cast<int>(length), &extent) && extent.cx > widest)
+            widest = extent.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(programs, dc);
+    // The list box draws its rows 2 pixels in from its left edge.
+    SendMessageW(programs, LB_SETHORIZONTALEXTENT, widest ? widest + 4 : 0, 0);
 }
 
 void AssignDialog::ClearProgramList()

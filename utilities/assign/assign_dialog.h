@@ -54,6 +54,9 @@ public:
     void RemoveLink();
     void ScanPrograms(const wchar_t* subPath, bool withSubFolders);
     void ClearProgramList();
+    // The program list scrolls sideways as far as its longest name reaches, so
+    // that names longer than the list is wide can be read to their end.
+    void FitProgramListWidth();
 
 protected:
     void OnInit() override;

@@ -1,6 +1,7 @@
 #include "utility_frame.h"
 
 #include "device.h"
+#include "dialog_template.h"
 
 #include <cwchar>
 
@@ -78,8 +79,7 @@ INT_PTR Dialog::DoModal()
     HINSTANCE instance = UtilityApp::Current() ? UtilityApp::Current()->instance() : nullptr;
     if (!instance)
         instance = GetModuleHandleW(nullptr);
-    return DialogBoxParamW(instance, MAKEINTRESOURCEW(templateId_), parent_, DialogProc,
-                           reinterpret_cast<LPARAM>(this));
+    return DeviceDialogBox(instance, templateId_, parent_, DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 void Dialog::EndDialog(INT_PTR result)
@@ -137,7 +137,11 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND window, UINT message, WPARAM wParam, LP
     try {
         LRESULT handled = 0;
         if (message == WM_INITDIALOG) {
+            self->hasCaptionOk_ = CaptionOkBox::Wanted(window);
             result = self->OnInitDialog();
+        } else if (self->hasCaptionOk_ && self->captionOk_.Handle(window, message, wParam, lParam, &handled)) {
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, handled);
+            result = TRUE;
         } else if (self->OnWindowMessage(message, wParam, lParam, &handled)) {
             SetWindowLongPtrW(window, DWLP_MSGRESULT, handled);
             result = TRUE;
@@ -229,12 +233,6 @@ BOOL UtilityDialog::OnInitDialog()
         SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
     SetWindowPos(hwnd(), HWND_TOP, kLeft, kTop, kWidth, kHeight, 0);
-    hasCaptionOk_ = CaptionOkBox::Wanted(hwnd());
     OnInit();
     return TRUE;
-}
-
-bool UtilityDialog::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    return hasCaptionOk_ && captionOk_.Handle(hwnd(), message, wParam, lParam, result);
 }

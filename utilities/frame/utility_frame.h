@@ -23,14 +23,15 @@
 //     OnMessageEvent(message, &D::Handler)  any other message, e.g. WM_DESTROY;
 //                                           the default handling follows.
 //   A WM_COMMAND IDOK or IDCANCEL that the map does not name goes to OnOK or
-//   OnCancel, which end the modal run with IDOK or IDCANCEL.
+//   OnCancel, which end the modal run with IDOK or IDCANCEL. A dialog with a
+//   close box and no OK button of its own also gets the device's OK box in
+//   its caption (caption_ok_box.h): a tap on it is the accept command, IDOK.
+//   The template is laid out in the device's dialog units (dialog_template.h).
 //   UtilityDialog is the main dialog of a utility (template 102, no parent): it
 //   loads icon 128 in its constructor, and at initialisation sets it as the big
 //   and small icon (unless told not to, as assign is) and places the dialog at
 //   the top of the Z order at (-2, 0), 244 x 300 pixels, before the utility's
-//   own OnInit. One with a close box and no OK button of its own also gets
-//   the device's OK box in its caption (caption_ok_box.h): a tap on it is the
-//   accept command, IDOK.
+//   own OnInit.
 //
 // Modal state: every window a dialog opens over itself (ShowMessage, RunChild,
 // PickFile below) is owned by the dialog, so the system disables the
@@ -168,8 +169,9 @@ protected:
     virtual void OnCancel();
     // The class's message map, ended by kEndOfMessageMap; null for none.
     virtual const MessageMapEntry* MessageMap() const { return nullptr; }
-    // Sees every message after WM_INITDIALOG before the message map; true
-    // means handled, with *result as the message's value.
+    // Sees every message after WM_INITDIALOG that the caption's OK box leaves,
+    // before the message map; true means handled, with *result as the
+    // message's value.
     virtual bool OnWindowMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 private:
@@ -179,6 +181,8 @@ private:
     UINT templateId_;
     HWND parent_;
     HWND hwnd_ = nullptr;
+    bool hasCaptionOk_ = false;
+    CaptionOkBox captionOk_;
 };
 
 class UtilityDialog : public Dialog {
@@ -195,12 +199,9 @@ protected:
     BOOL OnInitDialog() override;
     // The utility's own initialisation.
     virtual void OnInit() {}
-    bool OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     HICON icon_ = nullptr;
 
 private:
     bool setsIcon_;
-    bool hasCaptionOk_ = false;
-    CaptionOkBox captionOk_;
 };

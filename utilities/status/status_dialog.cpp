@@ -82,6 +82,9 @@ void StatusDialog::OnInit()
     stop_ = Item(IDC_STATUS_STOP);
     processes_ = Item(IDC_STATUS_PROCESSES);
 
+    // Each tab as wide as its text, not the control's default minimum (54
+    // pixels), so that all five fit side by side and no scroll arrows show.
+    SendMessageW(tabs_, TCM_SETMINTABWIDTH, 0, 0);
     for (int tab = 0; tab < static_cast<int>(ARRAYSIZE(kTabNames)); ++tab) {
         TCITEMW item = {};
         item.mask = TCIF_TEXT;
