@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "device.h"
+#include "dialog_template.h"
 #include "resource.h"
 #include "state.h"
 #include "text.h"
@@ -112,12 +113,11 @@ void InitPageInfoDialog(HWND dialog)
 
 INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter)
 {
-    HRSRC found = FindResourceW(shellInstance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
-    HGLOBAL loaded = found ? LoadResource(shellInstance, found) : nullptr;
-    if (!loaded)
+    if (!FindResourceW(shellInstance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */))
         return 0;
-    return DialogBoxIndirectParamW(shellInstance, static_cast<LPCDLGTEMPLATEW>(LockResource(loaded)), owner,
-                                   procedure, parameter);
+    // Laid out in the device's dialog units, as the utilities' dialogs are.
+    const INT_PTR result = DeviceDialogBox(shellInstance, static_cast<UINT>(templateId), owner, procedure, parameter);
+    return result == -1 ? 0 : result;
 }
 
 int FileNamePart(const wchar_t* path, wchar_t* out, bool dropExtension)

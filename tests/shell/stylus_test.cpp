@@ -13,6 +13,7 @@
 #include "resource.h"
 #include "startup.h"
 #include "stylus.h"
+#include "template_places.h"
 #include "text.h"
 
 namespace {
@@ -488,6 +489,20 @@ TEST_F(LinkDialogTest, PageInfoShowsThePageAndKeepsTheName)
     OnCommand(mainWindow, ID_PAGE_INFO);
     EXPECT_STREQ(paths->pageName, L"Office");
     EXPECT_TRUE(pageDirty);  // the page info always counts as a change
+}
+
+TEST_F(LinkDialogTest, PageInfoIsLaidOutInTheDevicesDialogUnits)
+{
+    bool seen = false;
+    whenIdle_ = [&](WPARAM kind, HWND dialog) {
+        if (kind != MSGF_DIALOGBOX || seen)
+            return;
+        seen = true;
+        templateplaces::ExpectDevicePlaces(dialog, IDD_PAGE_INFO);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    OnCommand(mainWindow, ID_PAGE_INFO);
+    EXPECT_TRUE(seen);
 }
 
 TEST(FileNamePart, CutsToTheNameAndItsSlot)
