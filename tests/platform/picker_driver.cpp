@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "file_picker.h"
-#include "message_box.h"
 
 namespace pickertest {
 
@@ -248,7 +247,7 @@ HWND WaitForMessageBox(HWND picker)
 
 std::wstring MessageBoxText(HWND box)
 {
-    return ControlText(box, msgbox::kTextId);
+    return ControlText(box, picker::kMessageText);
 }
 
 void DismissMessageBox(HWND box)
