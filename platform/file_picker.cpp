@@ -168,87 +168,11 @@ TemplateBuilder BuildTemplate()
 
 // ---------------------------------------------------------------- the refusal message
 
-// The desktop's MessageBoxW grows as wide as its longest line, and a path
-// does not wrap: this message keeps to the device's screen and wraps anywhere.
-struct Message {
-    std::wstring caption;
-    std::wstring text;
-};
-
-constexpr int kMessageIcon = 1111;
-
-TemplateBuilder BuildMessageTemplate()
-{
-    TemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT, L"Tahoma", 8);
-    t.Add(kMessageIcon, kStaticClass, SS_ICON, L"");
-    t.Add(picker::kMessageText, kStaticClass, SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, L"");
-    t.Add(IDOK, kButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, L"OK");
-    return t;
-}
-
-void OnMessageInit(HWND dialog, const Message& m)
-{
-    SetWindowTextW(dialog, m.caption.c_str());
-    HWND icon = GetDlgItem(dialog, kMessageIcon);
-    HWND text = GetDlgItem(dialog, picker::kMessageText);
-    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_EXCLAMATION)), 0);
-    SetWindowTextW(text, m.text.c_str());
-
-    // The frame's size first, to learn what the caption and borders take.
-    const int width = kScreenWidth - 12;
-    SetWindowPos(dialog, nullptr, 0, 0, width, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    RECT client;
-    GetClientRect(dialog, &client);
-    const int frameHeight = 100 - client.bottom;
-
-    const int margin = 8, iconSize = GetSystemMetrics(SM_CXICON), buttonWidth = 64, buttonHeight = 22;
-    const int textLeft = margin + iconSize + margin;
-    const int textWidth = client.right - textLeft - margin;
-    RECT needed = {0, 0, textWidth, 0};
-    HDC dc = GetDC(text);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
-    DrawTextW(dc, m.text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    ReleaseDC(text, dc);
-
-    const int maxTextHeight = kWorkAreaHeight - frameHeight - 3 * margin - buttonHeight;
-    const int textHeight = std::min(static_cast<int>(needed.bottom), maxTextHeight);
-    const int bodyHeight = std::max(textHeight, iconSize);
-    const int buttonTop = margin + bodyHeight + margin;
-    const int height = frameHeight + buttonTop + buttonHeight + margin;
-    SetWindowPos(icon, nullptr, margin, margin, iconSize, iconSize, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(text, nullptr, textLeft, margin + (bodyHeight - textHeight) / 2, textWidth, textHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(GetDlgItem(dialog, IDOK), nullptr, (client.right - buttonWidth) / 2, buttonTop, buttonWidth,
-                 buttonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(dialog, HWND_TOP, (kScreenWidth - width) / 2, (kWorkAreaHeight - height) / 2, width, height,
-                 SWP_NOACTIVATE);
-    SetFocus(GetDlgItem(dialog, IDOK));
-}
-
-INT_PTR CALLBACK MessageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        OnMessageInit(dialog, *reinterpret_cast<const Message*>(lParam));
-        return FALSE;  // the focus is set
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDOK);
-            return TRUE;
-        }
-        break;
-    }
-    return FALSE;
-}
-
+// In the device's own message box, which keeps to its screen and wraps a
+// path that has no blanks to break at.
 void ShowMessage(HWND owner, const std::wstring& caption, const std::wstring& text)
 {
-    MessageBeep(MB_ICONEXCLAMATION);
-    const Message m = {caption, text};
-    const TemplateBuilder messageTemplate = BuildMessageTemplate();
-    DialogBoxIndirectParamW(reinterpret_cast<HINSTANCE>(&__ImageBase), messageTemplate.Get(), owner, MessageProc,
-                            reinterpret_cast<LPARAM>(&m));
+    DeviceMessageBox(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------- the list's images

@@ -23,7 +23,7 @@ constexpr int kNameEdit = 1103;  // the file name (or a path, or a mask)
 constexpr int kTypeLabel = 1104;
 constexpr int kTypeCombo = 1105;  // the filter descriptions
 // OK and Cancel are IDOK and IDCANCEL.
-constexpr int kMessageText = 1110;  // the text of a refusal, in a message over the picker
+// A refusal is told in the device's message box (message_box.h).
 
 // Images of the list's entries.
 constexpr int kImageUp = 0;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "file_picker.h"
+#include "message_box.h"
 
 namespace pickertest {
 
@@ -247,7 +248,7 @@ HWND WaitForMessageBox(HWND picker)
 
 std::wstring MessageBoxText(HWND box)
 {
-    return ControlText(box, picker::kMessageText);
+    return ControlText(box, msgbox::kTextId);
 }
 
 void DismissMessageBox(HWND box)

@@ -137,17 +137,23 @@ void TrackPenLeaving(HWND window)
 
 // ---- the bar window
 
+// The bar's face with its top edge, a light line under the work area; the
+// notification area draws the same, so that the edge runs on over it.
+void FillBarGround(HDC dc, const RECT& client)
+{
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    RECT edge = client;
+    edge.bottom = edge.top + 1;
+    FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+}
+
 void TaskBar_OnPaint(HWND window)
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    // Its top edge: a light line under the work area.
-    RECT edge = client;
-    edge.bottom = edge.top + 1;
-    FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    FillBarGround(dc, client);
 
     const HGDIOBJ oldFont = SelectObject(dc, state.font);
     SetBkMode(dc, TRANSPARENT);
@@ -305,11 +311,7 @@ void TrayNotify_OnPaint(HWND window)
     HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    // The bar's top edge runs on over the area.
-    RECT edge = client;
-    edge.bottom = edge.top + 1;
-    FillRect(dc, &edge, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    FillBarGround(dc, client);
     RECT frame = {client.left, taskbar::kButtonTop, client.right, taskbar::kButtonTop + taskbar::kButtonHeight};
     DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT);
     const std::vector<const taskbar::TrayIcon*> shown = state.icons.Shown();

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A soak run by hand, not part of ./velk test: the start menu's "Close All"
+# ending two programs, then the start menu opened and cancelled, N times
+# (default 20) on the booted test device (VELK_DEVICE=test ./velk boot).
+# Under Wine 8 the home screen has been seen to abort on a corrupted heap of
+# Wine's X11 driver within a few rounds of this; a clean run ends with
+# "survived N rounds".
+. "$(dirname "$0")/../e2e/lib.sh"
+
+rounds=${1:-20}
+no_menus() { [ "$(menu_count)" = 0 ]; }
+open_start_menu() {
+    front_window "VelkMenu II"
+    wait_for 30 "no popup open (round $round)" no_menus
+    tap_start_icon
+    wait_menus 1
+    read -r _ _ _ bottom < <(window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4; exit }')
+}
+
+wait_window "VelkMenu II" 60
+for ((round = 1; round <= rounds; round++)); do
+    velk cosh '\Program Disk\calendar.exe'
+    velk cosh '\Program Disk\notes.exe'
+    wait_window "Calendar" 30
+    wait_window "Notes" 30
+    open_start_menu
+    velk tap 60 $((bottom - 30))
+    wait_window_gone "Calendar" 30
+    wait_window_gone "Notes" 30
+    open_start_menu
+    velk tap 60 $((bottom - 8))
+    wait_for 30 "the start menu to close after Cancel (round $round)" no_menus
+done
+note "survived $rounds rounds"
