@@ -4,9 +4,10 @@
 # second tap then chooses "Статус системы..." in the sub-menu, and the page
 # information dialog of its first entry never shows. A stylus that goes down
 # on "Утилиты" and slides into the sub-menu chooses the entry it is lifted on.
-# The entries are found from their places: "Утилиты" is the third entry of the options menu (the middle of its
-# 17-pixel row lies 46 pixels below the menu's top edge), "Статус системы..."
-# the fifth of the six rows of the sub-menu.
+# The entries are found from their places: "Утилиты" is the third entry of
+# the options menu (the middle of its 17-pixel row lies 46 pixels below the
+# menu's top edge), "Статус системы..." the fifth of the six rows of the
+# sub-menu.
 . "$(dirname "$0")/lib.sh"
 
 page_info="Инфо о странице"
