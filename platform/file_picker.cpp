@@ -48,6 +48,7 @@
 #include <algorithm>
 
 #include "device.h"
+#include "memory_template.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -82,87 +83,21 @@ struct Picker {
 
 // ---------------------------------------------------------------- the template
 
-// A dialog template built in memory, so that no program that uses the picker
-// needs a resource of it.
-class TemplateBuilder {
-public:
-    TemplateBuilder(DWORD style, const wchar_t* font, WORD points)
-    {
-        Dword(style);
-        Dword(0);  // extended style
-        Word(0);   // item count, set by Add
-        Word(0);   // x, y, cx, cy: placed in pixels at WM_INITDIALOG
-        Word(0);
-        Word(160);
-        Word(196);
-        Word(0);  // no menu
-        Word(0);  // the dialog class
-        Text(L"");  // caption, set at WM_INITDIALOG
-        Word(points);
-        Text(font);
-    }
-
-    void Add(int id, WORD classAtom, DWORD style, const wchar_t* text) { Add(id, classAtom, nullptr, style, text); }
-    void Add(int id, const wchar_t* className, DWORD style, const wchar_t* text) { Add(id, 0, className, style, text); }
-
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    void Add(int id, WORD classAtom, const wchar_t* className, DWORD style, const wchar_t* text)
-    {
-        if (words_.size() % 2)
-            Word(0);  // each item starts on a DWORD boundary
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
-        for (int i = 0; i < 4; ++i)
-            Word(0);  // placed in pixels at WM_INITDIALOG
-        Word(static_cast<WORD>(id));
-        if (className) {
-            Text(className);
-        } else {
-            Word(0xFFFF);
-            Word(classAtom);
-        }
-        Text(text);
-        Word(0);  // no creation data
-        ++words_[4];
-    }
-
-    void Word(WORD value) { words_.push_back(value); }
-    void Dword(DWORD value)
-    {
-        Word(LOWORD(value));
-        Word(HIWORD(value));
-    }
-    void Text(const wchar_t* text)
-    {
-        for (; *text; ++text)
-            Word(*text);
-        Word(0);
-    }
-
-    std::vector<WORD> words_;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kEditClass = 0x0081;
-constexpr WORD kStaticClass = 0x0082;
-constexpr WORD kComboClass = 0x0085;
-
-TemplateBuilder BuildTemplate()
+// Every control is placed in pixels at WM_INITDIALOG.
+MemoryDialogTemplate BuildTemplate()
 {
-    TemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT, L"Tahoma", 8);
-    t.Add(picker::kFolderCombo, kComboClass, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, L"");
+    MemoryDialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 160, 196, L"Tahoma", 8);
+    t.Add(picker::kFolderCombo, kTemplateComboClass, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, L"");
     t.Add(picker::kList, WC_LISTVIEWW,
           LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_BORDER |
               WS_TABSTOP,
           L"");
-    t.Add(picker::kNameLabel, kStaticClass, SS_LEFT | SS_CENTERIMAGE, L"Name:");
-    t.Add(picker::kNameEdit, kEditClass, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, L"");
-    t.Add(picker::kTypeLabel, kStaticClass, SS_LEFT | SS_CENTERIMAGE, L"Type:");
-    t.Add(picker::kTypeCombo, kComboClass, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, L"");
-    t.Add(IDOK, kButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, L"OK");
-    t.Add(IDCANCEL, kButtonClass, BS_PUSHBUTTON | WS_TABSTOP, L"Cancel");
+    t.Add(picker::kNameLabel, kTemplateStaticClass, SS_LEFT | SS_CENTERIMAGE, L"Name:");
+    t.Add(picker::kNameEdit, kTemplateEditClass, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, L"");
+    t.Add(picker::kTypeLabel, kTemplateStaticClass, SS_LEFT | SS_CENTERIMAGE, L"Type:");
+    t.Add(picker::kTypeCombo, kTemplateComboClass, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, L"");
+    t.Add(IDOK, kTemplateButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, L"OK");
+    t.Add(IDCANCEL, kTemplateButtonClass, BS_PUSHBUTTON | WS_TABSTOP, L"Cancel");
     return t;
 }
 
@@ -729,7 +664,7 @@ BOOL picker::Pick(OPENFILENAMEW* request)
     p.images = CreateListImages();
 
     HWND owner = request->hwndOwner && IsWindow(request->hwndOwner) ? request->hwndOwner : nullptr;
-    const TemplateBuilder dialogTemplate = BuildTemplate();
+    const MemoryDialogTemplate dialogTemplate = BuildTemplate();
     INT_PTR result = DialogBoxIndirectParamW(reinterpret_cast<HINSTANCE>(&__ImageBase), dialogTemplate.Get(), owner,
                                              PickerProc, reinterpret_cast<LPARAM>(&p));
     if (p.images)

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "device.h"
+#include "memory_template.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -100,72 +101,17 @@ LPCWSTR IconOf(UINT type)
 
 // ---------------------------------------------------------------- the template
 
-// A dialog template in memory; every control is placed in pixels at
-// WM_INITDIALOG, once the text has been measured.
-class Template {
-public:
-    explicit Template(DWORD exStyle)
-    {
-        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT);
-        Dword(exStyle);
-        Word(0);  // item count, counted by Add
-        Word(0);  // x, y, cx, cy
-        Word(0);
-        Word(160);
-        Word(80);
-        Word(0);    // no menu
-        Word(0);    // the dialog class, "#32770"
-        Text(L"");  // caption, set at WM_INITDIALOG
-        Word(8);
-        Text(L"Tahoma");
-    }
-
-    void Add(int id, WORD classAtom, DWORD style, const wchar_t* text)
-    {
-        if (words_.size() % 2)
-            Word(0);  // each item starts on a DWORD boundary
-        Dword(style | WS_CHILD | WS_VISIBLE);
-        Dword(0);
-        for (int i = 0; i < 4; ++i)
-            Word(0);
-        Word(static_cast<WORD>(id));
-        Word(0xFFFF);
-        Word(classAtom);
-        Text(text);
-        Word(0);  // no creation data
-        ++words_[4];
-    }
-
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    void Word(WORD value) { words_.push_back(value); }
-    void Dword(DWORD value)
-    {
-        Word(LOWORD(value));
-        Word(HIWORD(value));
-    }
-    void Text(const wchar_t* text)
-    {
-        for (; *text; ++text)
-            Word(*text);
-        Word(0);
-    }
-
-    std::vector<WORD> words_;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kStaticClass = 0x0082;
-
-Template BuildTemplate(const Box& box)
+// Every control is placed in pixels at WM_INITDIALOG, once the text has been
+// measured.
+MemoryDialogTemplate BuildTemplate(const Box& box)
 {
-    Template t(box.topmost ? WS_EX_TOPMOST : 0);
+    MemoryDialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME,
+                           box.topmost ? WS_EX_TOPMOST : 0, 160, 80, L"Tahoma", 8);
     if (box.icon)
-        t.Add(msgbox::kIconId, kStaticClass, SS_ICON, L"");
-    t.Add(msgbox::kTextId, kStaticClass, SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, L"");
+        t.Add(msgbox::kIconId, kTemplateStaticClass, SS_ICON, L"");
+    t.Add(msgbox::kTextId, kTemplateStaticClass, SS_LEFT | SS_EDITCONTROL | SS_NOPREFIX, L"");
     for (size_t i = 0; i < box.buttons.size(); ++i)
-        t.Add(box.buttons[i], kButtonClass,
+        t.Add(box.buttons[i], kTemplateButtonClass,
               (i == box.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | (i == 0 ? WS_GROUP : 0),
               msgbox::ButtonText(box.buttons[i]));
     return t;
@@ -427,7 +373,7 @@ int DeviceMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UI
     }
     if (box.icon)
         MessageBeep(type & MB_ICONMASK);
-    const Template boxTemplate = BuildTemplate(box);
+    const MemoryDialogTemplate boxTemplate = BuildTemplate(box);
     const INT_PTR answer = DialogBoxIndirectParamW(reinterpret_cast<HINSTANCE>(&__ImageBase), boxTemplate.Get(),
                                                    owner, BoxProc, reinterpret_cast<LPARAM>(&box));
     for (HWND window : disabled)

@@ -49,7 +49,6 @@ odd_bitmap() {
 # Both skins as copies of the night skin: its description and a damaged bitmap.
 skin_files() { printf '%s\n' "$(device_file "$cut").txt" "$(device_file "$cut").bmp" \
     "$(device_file "$odd").txt" "$(device_file "$odd").bmp"; }
-no_menus() { [ "$(menu_count)" = 0 ]; }
 
 wait_window "VelkMenu II" 60
 front_window "VelkMenu II"

@@ -44,6 +44,10 @@
 #   wait_menus N [SECONDS]        until at least N popup menus are open (30 s)
 #   menus_open N                  succeeds when at least N popup menus are open (a check for
 #                                 wait_for or hold_until)
+#   no_menus                      succeeds when no popup menu is open
+#   open_options_menu             brings the home screen to the front, waits until no menu is
+#                                 open, taps the options button and waits for the options menu;
+#                                 sets menu_left menu_top menu_right menu_bottom to its edges
 #   tap_start_icon                taps the home screen's first task-bar icon, the one that opens
 #                                 the start menu
 #
@@ -76,6 +80,8 @@
 #   device_file DEVICE-PATH       prints the host path of a device path ("\Nand Disk\x" -> .../drive_c/Nand Disk/x)
 #   menu_count                    prints how many popup menus are open (visible top-level windows
 #                                 of class "#32768", as Wine shows menus)
+#   menu_rects                    prints "left top right bottom" of each open popup menu, a line
+#                                 each, the topmost first
 #   area_diff FILE1 X1 Y1 FILE2 X2 Y2 W H
 #                                 prints how many pixels differ between the W x H area at X1 Y1
 #                                 of FILE1 and the one at X2 Y2 of FILE2 (screen shots, skin bitmaps)
@@ -304,11 +310,23 @@ wait_page_shown() {
     wait_for "${2:-60}" "the page of $(basename "$1") on the screen" screen_area_is 0 0 240 294 "$1" 0 0
 }
 
-menu_count() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768"' | grep -c .; }
+menu_rects() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4 }'; }
+
+menu_count() { menu_rects | grep -c .; }
 
 menus_open() { [ "$(menu_count)" -ge "$1" ]; }
 
+no_menus() { [ "$(menu_count)" = 0 ]; }
+
 wait_menus() { wait_for "${2:-30}" "$1 open menu(s)" menus_open "$1"; }
+
+open_options_menu() {
+    front_window "VelkMenu II"
+    wait_for 30 "no menu open" no_menus
+    "$VELK" tap 220 280 || fail "could not tap the options button"
+    wait_menus 1
+    read -r menu_left menu_top menu_right menu_bottom < <(menu_rects | head -n1)
+}
 
 # The first of the home screen's icons is the right one in the device's tray.
 tap_start_icon() { tap_tray_icon 1; }

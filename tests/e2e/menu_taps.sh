@@ -14,34 +14,23 @@ page_info="Инфо о странице"
 status="Статус системы"
 utilities_from_top=46
 
-menu_rects() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4 }'; }
-no_menus() { [ "$(menu_count)" = 0 ]; }
 put_back() {
     local title
     for title in "$page_info" "$status"; do
         [ "$(window_count "$title")" = 0 ] || close_window "$title"
     done
-    [ "$(menu_count)" = 0 ] || velk key Escape
-    [ "$(menu_count)" = 0 ] || velk key Escape
+    no_menus || velk key Escape
+    no_menus || velk key Escape
 }
 on_failure put_back
-
-# Opens the options menu with its button; sets left and top to its corner.
-open_options() {
-    front_window "VelkMenu II"
-    wait_for 30 "no menu open" no_menus
-    velk tap 220 280 || fail "could not tap the options button"
-    wait_menus 1
-    read -r left top _ < <(menu_rects | head -n1)
-}
 
 wait_window "VelkMenu II" 60
 expect_eq "page information dialogs at the start" 0 "$(window_count "$page_info")"
 expect_eq "status viewers at the start" 0 "$(window_count "$status")"
 
-open_options
-utilities_x=$((left + 60))
-utilities_y=$((top + utilities_from_top))
+open_options_menu
+utilities_x=$((menu_left + 60))
+utilities_y=$((menu_top + utilities_from_top))
 options_rect=$(menu_rects | head -n1)
 velk tap "$utilities_x" "$utilities_y" || fail "could not tap \"Утилиты\""
 wait_menus 2
@@ -57,7 +46,7 @@ expect_eq "page information dialogs after the taps" 0 "$(window_count "$page_inf
 close_window "$status"
 
 # Down on "Утилиты", slid into the sub-menu and lifted on its fifth entry.
-open_options
+open_options_menu
 velk drag "$utilities_x" "$utilities_y" "$status_x" "$status_y" || fail "could not slide into the sub-menu"
 wait_window "$status" 60
 expect_eq "page information dialogs after the slide" 0 "$(window_count "$page_info")"

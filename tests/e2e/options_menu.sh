@@ -12,28 +12,18 @@
 run_title="Open..."
 browser_title="Browser"
 
-no_menus() { [ "$(menu_count)" = 0 ]; }
 put_back() {
     local title
     for title in "$run_title" "$browser_title"; do
         [ "$(window_count "$title")" = 0 ] || close_window "$title"
     done
-    [ "$(menu_count)" = 0 ] || velk key Escape
+    no_menus || velk key Escape
 }
 on_failure put_back
 
-# Opens the options menu with its button; sets top to its upper edge.
-open_options() {
-    front_window "VelkMenu II"
-    wait_for 30 "no menu open" no_menus
-    velk tap 220 280 || fail "could not tap the options button"
-    wait_menus 1
-    read -r _ top _ _ < <(window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4; exit }')
-}
-
 # The middle of entry INDEX (counted from 0, separators not counted) with
 # SEPARATORS separators above it.
-entry_y() { echo $((top + 3 + 17 * $1 + 9 * $2 + 8)); }
+entry_y() { echo $((menu_top + 3 + 17 * $1 + 9 * $2 + 8)); }
 
 # The row at Y holds text: dark pixels (not the grey of a separator's line)
 # in the menu's text column.
@@ -58,7 +48,7 @@ wait_for 30 "no menu open" no_menus
 shot "$E2E_TMP/before.png"
 
 # After the first separator.
-open_options
+open_options_menu
 y=$(entry_y 3 1)
 row_has_text "$y" || fail "no text drawn on the row of \"Выполнить...\" at $y"
 velk tap 100 "$y"
@@ -67,7 +57,7 @@ close_window "$run_title"
 wait_window_gone "$run_title" 30
 
 # After the second separator.
-open_options
+open_options_menu
 y=$(entry_y 7 2)
 row_has_text "$y" || fail "no text drawn on the row of \"Показ Start Menu файлы...\" at $y"
 velk tap 100 "$y"
@@ -78,7 +68,7 @@ tap_child "VelkMenu II" Button 5
 wait_for 30 "the list window to close" list_closed
 
 # After the third separator, its second entry.
-open_options
+open_options_menu
 y=$(entry_y 11 3)
 row_has_text "$y" || fail "no text drawn on the row of \"О программе (0601)\" at $y"
 velk tap 100 "$y"

@@ -17,13 +17,11 @@ fi
 # Menus come out as the screen shows them: the start menu and the items menu
 # (a link held down), each a light ground with several lines of dark text, not
 # one flat colour.
-no_menus() { [ "$(menu_count)" = 0 ]; }
-menu_rect() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4; exit }'; }
 # Both menus end in their Cancel entry, which closes them and leaves the
 # page as it was.
 close_menu() {
     local left top right bottom
-    read -r left top right bottom < <(menu_rect)
+    read -r left top right bottom < <(menu_rects | head -n1)
     [ -n "${bottom:-}" ] || return 0
     velk tap $((left + 40)) $((bottom - 8))
 }
@@ -34,7 +32,7 @@ on_failure close_menu
 # LINES bands of rows (the entries' texts).
 expect_menu_entries() {
     local what=$1 file=$2 lines=$3 left top right bottom
-    read -r left top right bottom < <(menu_rect)
+    read -r left top right bottom < <(menu_rects | head -n1)
     [ -n "${bottom:-}" ] || fail "no $what is open"
     # Inside the menu's frame.
     local x=$((left + 3)) y=$((top + 3)) w=$((right - left - 6)) h=$((bottom - top - 6))

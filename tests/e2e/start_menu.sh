@@ -13,8 +13,6 @@ cancel_from_bottom=8
 close_all_from_bottom=30
 last_task_from_bottom=76
 
-popup_rects() { window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4 }'; }
-no_menus() { [ "$(menu_count)" = 0 ]; }
 
 # Brings the home screen to the front and taps the icon; sets top and bottom
 # to the popup's edges.
@@ -24,7 +22,7 @@ open_popup() {
     tap_tray_icon 1
     wait_menus 1
     local left right
-    read -r left top right bottom < <(popup_rects | head -n1)
+    read -r left top right bottom < <(menu_rects | head -n1)
     expect_eq "the popup's lower left corner" "0 294" "$left $bottom"
     [ "$right" -gt 50 ] || fail "the popup is only $right pixels wide"
 }
@@ -62,7 +60,7 @@ tools_window >/dev/null && fail "a program of the Tools folder runs before the t
 open_popup
 velk tap 60 $((top + 13))
 wait_menus 2
-read -r sub_left sub_top _ < <(popup_rects | awk '$1 > 0' | head -n1)
+read -r sub_left sub_top _ < <(menu_rects | awk '$1 > 0' | head -n1)
 [ -n "$sub_top" ] || fail "the Tools sub-menu did not open beside the popup"
 velk tap $((sub_left + 40)) $((sub_top + 11))
 wait_for 30 "a program of the Tools folder" tools_window

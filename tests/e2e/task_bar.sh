@@ -8,7 +8,6 @@
 # program to the front.
 . "$(dirname "$0")/lib.sh"
 
-no_menus() { [ "$(menu_count)" = 0 ]; }
 
 # The title of the frontmost visible window of these titles (the window list
 # is in z-order, the topmost first).
@@ -57,7 +56,7 @@ expect_eq "the home screen's button starts at" 2 "${left:-none}"
 tap_tray_icon 1
 wait_menus 1
 expect_eq "popups open after one tap" 1 "$(menu_count)"
-read -r _ _ _ bottom < <(window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4; exit }')
+read -r _ _ _ bottom < <(menu_rects | head -n1)
 velk tap 60 $((bottom - 8))
 wait_for 30 "the start menu to close after Cancel" no_menus
 

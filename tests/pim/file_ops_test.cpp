@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "file_names.h"
+#include "file_op_messages.h"
 #include "file_ops.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
@@ -53,16 +54,7 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
-const wchar_t kDeleteFailed[] =
-    L"Can't delete this file.\nIt may be in use or have a file attribute which prevents deletion.";
-const wchar_t kRenameFailed[] =
-    L"Can't rename this file.\nIt may be in use or have a file attribute which prevents renaming.";
-const wchar_t kPasteFailed[] = L"Can't complete the paste operation.";
-const wchar_t kMoveFailed[] = L"Can't complete the paste & delete operation.";
-const wchar_t kShortcutFailed[] = L"Can't create shortcut";
-const wchar_t kCopyTooLong[] = L"Can't copy this file.\nIts path is too long.";
-const wchar_t kFolderTooLong[] = L"Can't create this folder.\nIts path is too long.";
-const wchar_t kShownFolderTooLong[] = L"Can't work in this folder.\nIts path is too long.";
+using namespace fileops_messages;
 
 std::string Content(const std::wstring& path)
 {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_op_messages.h"
 #include "file_ops.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
@@ -29,13 +30,7 @@ namespace {
 
 using pickertest::WaitFor;
 
-const wchar_t kDeleteFailed[] =
-    L"Can't delete this file.\nIt may be in use or have a file attribute which prevents deletion.";
-const wchar_t kRenameFailed[] =
-    L"Can't rename this file.\nIt may be in use or have a file attribute which prevents renaming.";
-const wchar_t kPasteFailed[] = L"Can't complete the paste operation.";
-const wchar_t kMoveFailed[] = L"Can't complete the paste & delete operation.";
-const wchar_t kShortcutFailed[] = L"Can't create shortcut";
+using namespace fileops_messages;
 
 std::string Narrow(const std::wstring& text)
 {

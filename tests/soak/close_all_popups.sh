@@ -8,13 +8,12 @@
 . "$(dirname "$0")/../e2e/lib.sh"
 
 rounds=${1:-20}
-no_menus() { [ "$(menu_count)" = 0 ]; }
 open_start_menu() {
     front_window "VelkMenu II"
     wait_for 30 "no popup open (round $round)" no_menus
     tap_start_icon
     wait_menus 1
-    read -r _ _ _ bottom < <(window_list | awk -F'\t' '$3 == 1 && $5 == "#32768" { print $4; exit }')
+    read -r _ _ _ bottom < <(menu_rects | head -n1)
 }
 
 wait_window "VelkMenu II" 60
