@@ -221,6 +221,54 @@ void RemoveTaskEntries(UINT afterLastTask)
         RemoveMenu(startMenu, id, MF_BYCOMMAND);
 }
 
+// Takes the entries of menu from, sub-menus and all, into the empty menu to;
+// false (and to emptied again) when one cannot be copied.
+bool MoveEntries(HMENU from, HMENU to)
+{
+    const int count = GetMenuItemCount(from);
+    bool copied = count >= 0;
+    for (int position = 0; copied && position < count; ++position) {
+        wchar_t text[kTargetChars] = {};
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | MIIM_SUBMENU | MIIM_STATE;
+        copied = GetMenuItemInfoW(from, position, TRUE, &info) != FALSE;
+        if (copied && !(info.fType & (MFT_OWNERDRAW | MFT_SEPARATOR))) {
+            info.fMask |= MIIM_STRING;
+            info.dwTypeData = text;
+            info.cch = kTargetChars;
+            copied = GetMenuItemInfoW(from, position, TRUE, &info) != FALSE;
+            info.dwTypeData = text;
+        }
+        info.fState &= ~MFS_HILITE;
+        copied = copied && InsertMenuItemW(to, position, TRUE, &info);
+    }
+    // Each sub-menu now stands in one of the two: the other only lets go of it.
+    HMENU released = copied ? from : to;
+    while (GetMenuItemCount(released) > 0 && RemoveMenu(released, 0, MF_BYPOSITION)) {
+    }
+    return copied;
+}
+
+// After its popup the start menu goes on in a fresh menu with the same
+// entries. Wine keeps a tracked menu's focus on the position of the entry
+// chosen, and the next time the menu shows it clears that entry's highlight
+// by that position without looking at the menu's length: once the popup's
+// own entries are gone, the position may lie past the end of the entries and
+// the write lands in another block of Wine's heap.
+void RenewStartMenu()
+{
+    HMENU fresh = CreatePopupMenu();
+    if (!fresh)
+        return;
+    if (!MoveEntries(startMenu, fresh)) {
+        DestroyMenu(fresh);
+        return;
+    }
+    DestroyMenu(startMenu);
+    startMenu = fresh;
+}
+
 void DrawFolderEntry(const DRAWITEMSTRUCT& item, RECT& text)
 {
     const RECT& r = item.rcItem;
@@ -342,6 +390,7 @@ void ShowStartPopup(HWND window)
         TrackStylusMenu(startMenu, TPM_RETURNCMD | TPM_BOTTOMALIGN, 0, kWorkAreaHeight, window));
     ActOnChoice(window, chosen, afterLastTask);
     RemoveTaskEntries(afterLastTask);
+    RenewStartMenu();
     popupOpen = false;
 }
 

@@ -4,9 +4,11 @@
 # shortcut starts a program of the demo "Tools" folder; a running program is
 # listed as a task (one 20-pixel entry more), comes to the front when its entry
 # is touched further right and closes when touched at its left end; Close All
-# ends the programs and leaves the home screen. Its entries are found from its
-# place and size: counted from its lower edge come "Cancel", "Close All", a
-# separator, the home screen and then the tasks.
+# ends the programs and leaves the home screen, whose popups then go on
+# opening and closing, though they now end above the place of the entry that
+# was chosen. Its entries are found from its place and size: counted from its
+# lower edge come "Cancel", "Close All", a separator, the home screen and then
+# the tasks.
 . "$(dirname "$0")/lib.sh"
 
 cancel_from_bottom=8
@@ -92,3 +94,12 @@ wait_window_gone "Calendar" 30
 wait_window_gone "Notes" 30
 expect_eq "home screen windows after Close All" 1 "$(window_count "VelkMenu II")"
 front_window "VelkMenu II"
+
+# The popups after it, two tasks shorter than the one "Close All" was chosen in.
+for round in 1 2 3; do
+    open_popup
+    expect_eq "popup height after Close All (round $round)" "$plain_height" $((bottom - top))
+    velk tap 60 $((bottom - cancel_from_bottom))
+    wait_for 30 "the popup to close after Cancel (round $round)" no_menus
+done
+expect_eq "home screen windows at the end" 1 "$(window_count "VelkMenu II")"

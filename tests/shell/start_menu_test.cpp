@@ -799,6 +799,29 @@ TEST_F(StartMenuSerial, ChosenShortcutsStartFromTheirFolder)
     EXPECT_EQ(GetMenuItemCount(startMenu), 3);
 }
 
+// The chosen entry keeps nothing of the popup: no highlight is left on it
+// (the sign of a focus the next popup would clear by a position that need no
+// longer exist once the tasks are gone), and the next popup works as before.
+TEST_F(StartMenuSerial, NothingOfThePopupStaysOnTheChosenEntry)
+{
+    MakeProbeShortcut(L"Notes.lnk", L"notes.txt");
+    CreateMainWindow();
+    AddTask(L"Start menu task one");
+    AddTask(L"Start menu task two");
+    ASSERT_TRUE(Choose(kFirstShortcutId));
+    EXPECT_FALSE(devicetest::WaitForText(ProbeOutput(L"notes.txt")).empty());
+    ASSERT_EQ(GetMenuItemCount(startMenu), 2);
+    for (int position = 0; position < 2; ++position) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STATE;
+        ASSERT_TRUE(GetMenuItemInfoW(startMenu, position, TRUE, &info));
+        EXPECT_FALSE(info.fState & MFS_HILITE) << "entry " << position << " is left highlighted";
+    }
+    ASSERT_TRUE(Choose(kCancelId));
+    EXPECT_EQ(GetMenuItemCount(startMenu), 2);
+}
+
 TEST_F(StartMenuSerial, ATaskTouchedAtItsLeftEndClosesFurtherRightComesToTheFront)
 {
     CreateMainWindow();

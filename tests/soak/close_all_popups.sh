@@ -2,9 +2,10 @@
 # A soak run by hand, not part of ./velk test: the start menu's "Close All"
 # ending two programs, then the start menu opened and cancelled, N times
 # (default 20) on the booted test device (VELK_DEVICE=test ./velk boot).
-# Under Wine 8 the home screen has been seen to abort on a corrupted heap of
-# Wine's X11 driver within a few rounds of this; a clean run ends with
-# "survived N rounds".
+# Each "Close All" is chosen with two tasks listed, so the popup after it is
+# shorter than the position of the entry chosen; a home screen that kept
+# Wine's menu focus there aborted on a corrupted heap within a few rounds. A
+# clean run ends with "survived N rounds".
 . "$(dirname "$0")/../e2e/lib.sh"
 
 rounds=${1:-20}
