@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "file_names.h"
 #include "folder_view.h"
+#include "list_lines.h"
 #include "pim_window.h"
 #include "resource.h"
 #include "state.h"
@@ -304,13 +305,7 @@ void WriteShortcut(const Target& at, const PageItem& entry)
     }
     // A shortcut that replaced one of the same name is listed once.
     if (!Listed(name)) {
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-        item.iItem = static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0)) + 1;
-        item.pszText = name;
-        item.iImage = kFileIcon;
-        item.lParam = static_cast<LPARAM>(FileKey(name));
-        SendMessageW(pimList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        InsertListLine(pimList, ListLineCount(pimList) + 1, name, kFileIcon, static_cast<LPARAM>(FileKey(name)));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "coshell.h"
 #include "device.h"
+#include "list_lines.h"
 #include "pim_window.h"
 #include "start_menu.h"
 #include "state.h"
@@ -73,20 +74,9 @@ void SetFolderTitle(const wchar_t* name)
     }
 }
 
-void InsertEntry(int position, const wchar_t* text, int icon, int32_t key)
-{
-    LVITEMW item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-    item.iItem = position;
-    item.pszText = const_cast<wchar_t*>(text);
-    item.iImage = icon;
-    item.lParam = static_cast<LPARAM>(key);
-    SendMessageW(pimList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-}
-
 void AppendEntry(const wchar_t* name, int icon, int32_t key)
 {
-    InsertEntry(static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0)), name, icon, key);
+    InsertListLine(pimList, ListLineCount(pimList), name, icon, static_cast<LPARAM>(key));
 }
 
 // Enumerates folder + "\" + pattern and appends the folders (wantFolders) or
@@ -158,7 +148,7 @@ void FillFolderView(const wchar_t* path)
     AppendFilters();
 
     static const wchar_t kParentText[] = L"..                   ";
-    InsertEntry(0, kParentText, kParentIcon, kParentKey);
+    InsertListLine(pimList, 0, kParentText, kParentIcon, static_cast<LPARAM>(kParentKey));
     // The folder listed is the one the menu names, so that every later step
     // that rebuilds it from the menu works on the same folder.
     wchar_t folder[kTargetChars];

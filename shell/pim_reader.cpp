@@ -1,6 +1,7 @@
 #include "pim_reader.h"
 
 #include "device.h"
+#include "list_lines.h"
 #include "state.h"
 #include "text.h"
 
@@ -226,18 +227,6 @@ void WalkRecord(const PimPropVal* values, uint32_t recordId, const SYSTEMTIME& d
 }
 
 void ShowPatternError() { DeviceMessageBox(mainWindow, L"BLOB ERROR", L"Velk Menu", MB_OK); }
-
-void InsertListLine(int position, const wchar_t* text, int icon, LPARAM data)
-{
-    LVITEMW item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-    item.iItem = position;
-    item.iSubItem = 0;
-    item.pszText = const_cast<wchar_t*>(text);
-    item.iImage = icon;
-    item.lParam = data;
-    SendMessageW(pimList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-}
 
 }  // namespace
 
@@ -506,7 +495,7 @@ void ReadTasks(bool fillList)
     pim_SeekDatabase(database, 0, 0, result1, result2);
     const bool toList = fillList && pimList;
     if (toList)
-        InsertListLine(position++, L"   ", kBlankIcon, 0);
+        InsertListLine(pimList, position++, L"   ", kBlankIcon, 0);
 
     for (int priority = 0; priority < kPriorities; ++priority) {
         pim_SeekDatabase(database, 0, 0, result1, result2);
@@ -525,7 +514,7 @@ void ReadTasks(bool fillList)
                 CopyText(text, Count(text), L" ");
                 AppendText(text, Count(text), TextOf(values[TaskSubject]));
                 if (toList)
-                    InsertListLine(position++, text, icon, static_cast<LPARAM>(recordId));
+                    InsertListLine(pimList, position++, text, icon, static_cast<LPARAM>(recordId));
                 if (taskSummaries && taskTotal < kSummaryLines) {
                     taskSummaries[taskTotal].icon = static_cast<int16_t>(icon);
                     CopyText(taskSummaries[taskTotal].text, Count(taskSummaries[taskTotal].text), text);

@@ -12,14 +12,6 @@ constexpr int16_t kMorningIcon = 0;
 constexpr int16_t kAfternoonIcon = 1;
 constexpr int16_t kAllDayIcon = 6;
 
-// Writes a formatted line into a fixed buffer, always terminated (the
-// platform's formatter leaves a cut text without its terminator).
-template <size_t N, typename... Args>
-void FormatLine(wchar_t (&text)[N], const wchar_t* format, Args... args)
-{
-    _snwprintf(text, N, format, args...);
-    text[N - 1] = 0;
-}
 
 }  // namespace
 
@@ -108,16 +100,16 @@ void SummaryLineOf(const DayInstance& entry, AppointmentSummary& line)
 {
     if (entry.startMinutes == -1) {
         if (entry.location[0])
-            FormatLine(line.text, L" %ls\n     %.40ls", entry.location, entry.subject);
+            FormatText(line.text, L" %ls\n     %.40ls", entry.location, entry.subject);
         else
-            FormatLine(line.text, L" %ls", entry.subject);
+            FormatText(line.text, L" %ls", entry.subject);
         line.icon = kAllDayIcon;
         line.hour = -1;
         return;
     }
     const ClockHour start = StartHourOf(entry.hour, StartStyle::Summary);
     const ClockTime end = EndTimeOf(entry.hour, entry.minute, entry.duration);
-    FormatLine(line.text, L" %d:%2.2d%lc-%d:%2.2d%lc %ls\n     %.40ls", start.hour, static_cast<int>(entry.minute),
+    FormatText(line.text, L" %d:%2.2d%lc-%d:%2.2d%lc %ls\n     %.40ls", start.hour, static_cast<int>(entry.minute),
                static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
                entry.location, entry.subject);
     line.icon = start.suffix == L'a' ? kMorningIcon : kAfternoonIcon;

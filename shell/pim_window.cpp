@@ -10,6 +10,7 @@
 #include "device.h"
 #include "file_ops.h"
 #include "folder_view.h"
+#include "list_lines.h"
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
@@ -35,25 +36,6 @@ constexpr int kAllDayIcon = 6;
 // The list view's own procedure, kept while PimListProc stands in front of it.
 WNDPROC listOwnProc;
 
-// Writes a formatted line into a fixed buffer, always terminated.
-template <size_t N, typename... Args>
-void FormatLine(wchar_t (&text)[N], const wchar_t* format, Args... args)
-{
-    _snwprintf(text, N, format, args...);
-    text[N - 1] = 0;
-}
-
-void InsertLine(int position, const wchar_t* text, int icon, uint32_t recordId)
-{
-    LVITEMW item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-    item.iItem = position;
-    item.iSubItem = 0;
-    item.pszText = const_cast<wchar_t*>(text);
-    item.iImage = icon;
-    item.lParam = static_cast<LPARAM>(recordId);
-    SendMessageW(pimList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-}
 
 // The lines of one instance at positions 2i and 2i + 1 (an all-day event
 // without a location has one line).
@@ -61,25 +43,25 @@ void InsertInstance(int i, const DayInstance& e)
 {
     wchar_t first[100];
     wchar_t second[100];
-    FormatLine(second, L"     %ls", e.subject);
+    FormatText(second, L"     %ls", e.subject);
     if (e.startMinutes == -1) {
         if (!e.location[0]) {
-            FormatLine(first, L" %ls", e.subject);
-            InsertLine(2 * i, first, kAllDayIcon, e.recordId);
+            FormatText(first, L" %ls", e.subject);
+            InsertListLine(pimList, 2 * i, first, kAllDayIcon, e.recordId);
             return;
         }
-        FormatLine(first, L" %ls", e.location);
-        InsertLine(2 * i, first, kAllDayIcon, e.recordId);
-        InsertLine(2 * i + 1, second, kBlankIcon, e.recordId);
+        FormatText(first, L" %ls", e.location);
+        InsertListLine(pimList, 2 * i, first, kAllDayIcon, e.recordId);
+        InsertListLine(pimList, 2 * i + 1, second, kBlankIcon, e.recordId);
         return;
     }
     const ClockHour start = StartHourOf(e.hour, StartStyle::PimWindow);
     const ClockTime end = EndTimeOf(e.hour, e.minute, e.duration);
-    FormatLine(first, L" %d:%2.2d%lc-%d:%2.2d%lc %ls", start.hour, static_cast<int>(e.minute),
+    FormatText(first, L" %d:%2.2d%lc-%d:%2.2d%lc %ls", start.hour, static_cast<int>(e.minute),
                static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
                e.location);
-    InsertLine(2 * i, first, start.suffix == L'a' ? kMorningIcon : kAfternoonIcon, e.recordId);
-    InsertLine(2 * i + 1, second, kBlankIcon, e.recordId);
+    InsertListLine(pimList, 2 * i, first, start.suffix == L'a' ? kMorningIcon : kAfternoonIcon, e.recordId);
+    InsertListLine(pimList, 2 * i + 1, second, kBlankIcon, e.recordId);
 }
 
 void StopHoldTimer(HWND window)

@@ -2,6 +2,7 @@
 // does not fit and always leave a terminated string.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <cwchar>
 
 template <size_t N>
@@ -32,3 +33,12 @@ inline void AppendText(wchar_t* dest, size_t count, const wchar_t* src)
 
 // Length of a text in a buffer of count characters, never reading past it.
 inline size_t TextLength(const wchar_t* text, size_t count) { return wcsnlen(text, count); }
+
+// Writes a formatted text into a fixed buffer, cut to fit and always
+// terminated (the platform's formatter leaves a cut text without its end).
+template <size_t N, typename... Args>
+void FormatText(wchar_t (&text)[N], const wchar_t* format, Args... args)
+{
+    _snwprintf(text, N, format, args...);
+    text[N - 1] = 0;
+}
