@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "device_path.h"
+
 namespace coshell {
 namespace {
 
@@ -109,12 +111,7 @@ std::wstring ResolveTarget(const std::wstring& target) {
         return path;
     }
     if (path.size() >= 2 && path[1] == L':') {
-        bool deviceDrive = FoldAscii(path[0]) == L'c';
-        if (deviceDrive && (path.size() == 2 || IsSeparator(path[2]))) {
-            path.erase(0, 2);
-            return path.empty() ? std::wstring(L"\\") : path;
-        }
-        return path;
+        return DevicePathOfHost(path);
     }
     if (IsSeparator(path[0])) {
         return path;
@@ -123,22 +120,6 @@ std::wstring ResolveTarget(const std::wstring& target) {
         return L"\\" + path;
     }
     return L"\\Windows\\" + path;
-}
-
-std::wstring HostPath(const std::wstring& devicePath) {
-    if (!devicePath.empty() && IsSeparator(devicePath[0]) &&
-        !(devicePath.size() >= 2 && IsSeparator(devicePath[1]))) {
-        return L"C:" + devicePath;
-    }
-    return devicePath;
-}
-
-std::wstring DevicePath(const std::wstring& hostPath) {
-    if (hostPath.size() >= 3 && FoldAscii(hostPath[0]) == L'c' && hostPath[1] == L':' &&
-        IsSeparator(hostPath[2])) {
-        return hostPath.substr(2);
-    }
-    return hostPath;
 }
 
 ShortcutError ParseShortcut(const char* bytes, size_t size, Shortcut* shortcut) {

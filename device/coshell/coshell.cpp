@@ -10,10 +10,11 @@
 
 #include "codepage.h"
 #include "cosh_logic.h"
+#include "device_path.h"
+#include "scoped_win.h"
 
 namespace {
 
-using coshell::HostPath;
 using coshell::ResolveTarget;
 
 // How long a running program may take over a handed command line.
@@ -32,58 +33,6 @@ struct CommandLineBlock {
     DWORD length;  // characters, without the terminator
     LONG taken;    // a CoshGetCommandLine copied the whole text
     LONG refused;  // a CoshGetCommandLine had too small a buffer
-};
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() {
-        if (key_) {
-            RegCloseKey(key_);
-        }
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    bool Open(HKEY root, const std::wstring& path) {
-        return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) == ERROR_SUCCESS;
-    }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-class MappedView {
-public:
-    explicit MappedView(void* view) : view_(view) {}
-    ~MappedView() {
-        if (view_) {
-            UnmapViewOfFile(view_);
-        }
-    }
-    MappedView(const MappedView&) = delete;
-    MappedView& operator=(const MappedView&) = delete;
-    void* get() const { return view_; }
-
-private:
-    void* view_;
 };
 
 // A registry string (REG_SZ, or REG_EXPAND_SZ with its variables expanded);
@@ -115,8 +64,8 @@ std::wstring ReadString(HKEY key, const wchar_t* name) {
 }
 
 std::wstring ReadDefaultValue(HKEY root, const std::wstring& path) {
-    RegKey key;
-    return key.Open(root, path) ? ReadString(key.get(), nullptr) : std::wstring();
+    const ScopedRegKey key = OpenRegKey(root, path.c_str(), KEY_READ);
+    return key ? ReadString(key.get(), nullptr) : std::wstring();
 }
 
 // Read at every call, so that a binding written a moment ago counts.
@@ -144,7 +93,7 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
 
 // The program file of a running process, empty when it cannot be asked.
 std::wstring ProcessImagePath(DWORD processId) {
-    Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process.valid()) {
         return std::wstring();
     }
@@ -240,21 +189,19 @@ LPARAM NextCookie() {
 bool HandOver(HWND window, const std::wstring& text) {
     const size_t bytes = sizeof(CommandLineBlock) + (text.size() + 1) * sizeof(wchar_t);
     LPARAM cookie = 0;
-    HANDLE mapping = nullptr;
-    for (int attempt = 0; attempt < 16 && !mapping; ++attempt) {
+    ScopedHandle block;
+    for (int attempt = 0; attempt < 16 && !block; ++attempt) {
         cookie = NextCookie();
-        mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                     static_cast<DWORD>(bytes), MappingName(cookie).c_str());
-        if (mapping && GetLastError() == ERROR_ALREADY_EXISTS) {
-            CloseHandle(mapping);
-            mapping = nullptr;
+        block.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                       static_cast<DWORD>(bytes), MappingName(cookie).c_str()));
+        if (block && GetLastError() == ERROR_ALREADY_EXISTS) {
+            block.reset();
         }
     }
-    Handle block(mapping);
-    if (!block.valid()) {
+    if (!block) {
         return false;
     }
-    MappedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, bytes));
+    ScopedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, bytes));
     if (!view.get()) {
         return false;
     }
@@ -301,8 +248,9 @@ bool StartProcess(const std::wstring& program, const std::wstring& parameters) {
                         L"C:\\", &startup, &process)) {
         return false;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // The shell keeps no hold on the program it started.
+    ScopedHandle thread(process.hThread);
+    ScopedHandle started(process.hProcess);
     return true;
 }
 
@@ -311,7 +259,7 @@ bool RunProgram(const std::wstring& devicePath, const std::wstring& parameters) 
     if (devicePath.empty() || parameters.size() > kMaxParameterChars) {
         return false;
     }
-    std::wstring program = CanonicalHostPath(HostPath(devicePath));
+    std::wstring program = CanonicalHostPath(HostPathOfDevice(devicePath));
     DWORD attributes = GetFileAttributesW(program.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return false;
@@ -332,7 +280,7 @@ bool OpenWith(const std::wstring& openCommand, const std::wstring& devicePath) {
 }
 
 bool ReadShortcut(const std::wstring& hostPath, coshell::Shortcut* shortcut) {
-    Handle file(CreateFileW(hostPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    ScopedFile file(CreateFileW(hostPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         return false;
@@ -378,7 +326,7 @@ bool HasHighBytes(const std::string& text) {
 }
 
 bool PathExists(const std::wstring& devicePath) {
-    return GetFileAttributesW(HostPath(devicePath).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(HostPathOfDevice(devicePath).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The device path a shortcut's target names.
@@ -396,7 +344,7 @@ bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int
     if (devicePath.empty()) {
         return false;
     }
-    const std::wstring host = HostPath(devicePath);
+    const std::wstring host = HostPathOfDevice(devicePath);
     const DWORD attributes = GetFileAttributesW(host.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     const bool folder = exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -434,12 +382,12 @@ bool IsDeviceProcess(const std::wstring& image) {
     if (coshell::EqualsNoCase(name, L"coshell.exe")) {
         return true;
     }
-    std::wstring device = coshell::DevicePath(image);
+    std::wstring device = DevicePathOfHost(image);
     static const std::wstring kWindows = L"\\windows\\";
     if (device.size() <= kWindows.size() || !coshell::EqualsNoCase(device.substr(0, kWindows.size()), kWindows)) {
         return false;
     }
-    Handle file(CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    ScopedFile file(CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         return true;  // a system file that cannot even be read is not ours to close
@@ -457,8 +405,8 @@ bool IsDeviceProcess(const std::wstring& image) {
 
 std::vector<std::wstring> ReadCategoryList(const wchar_t* keyPath) {
     std::vector<std::wstring> entries;
-    RegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, keyPath)) {
+    const ScopedRegKey key = OpenRegKey(HKEY_LOCAL_MACHINE, keyPath, KEY_READ);
+    if (!key) {
         return entries;
     }
     for (DWORD index = 0; index < 1024; ++index) {
@@ -567,11 +515,11 @@ COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, D
         return FALSE;
     }
     try {
-        Handle block(OpenFileMappingW(FILE_MAP_WRITE, FALSE, MappingName(cookie).c_str()));
-        if (!block.valid()) {
+        ScopedHandle block(OpenFileMappingW(FILE_MAP_WRITE, FALSE, MappingName(cookie).c_str()));
+        if (!block) {
             return FALSE;
         }
-        MappedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, 0));
+        ScopedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, 0));
         if (!view.get()) {
             return FALSE;
         }
