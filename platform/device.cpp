@@ -290,11 +290,14 @@ BitmapFault DeviceCheckBitmapFile(const wchar_t* path)
     if (!file)
         return BitmapFault::Unreadable;
     unsigned char head[kBitmapHeadBytes];
-    LARGE_INTEGER size;
-    DWORD got = 0;
-    if (!GetFileSizeEx(file.get(), &size) || !ReadFile(file.get(), head, sizeof(head), &got, nullptr))
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file.get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         return BitmapFault::Unreadable;
-    return CheckBitmapFile(head, got, static_cast<uint64_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!ReadFile(file.get(), head, sizeof(head), &got, nullptr))
+        return BitmapFault::Unreadable;
+    return CheckBitmapFile(head, got, (static_cast<uint64_t>(high) << 32) | low);
 }
 
 HBITMAP DeviceLoadDIBitmap(const wchar_t* path)
@@ -391,6 +394,21 @@ BOOL DeviceGetMouseMovePoints(POINT* points, UINT count, UINT* got)
     if (got)
         *got = 1;
     return TRUE;
+}
+
+int DeviceMenuItemCount(HMENU menu)
+{
+    return GetMenuItemCount(menu);
+}
+
+int DeviceMenuString(HMENU menu, UINT item, wchar_t* text, int count, UINT flags)
+{
+    return GetMenuStringW(menu, item, text, count, flags);
+}
+
+BOOL DeviceInsertMenuItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info)
+{
+    return InsertMenuItemW(menu, item, byPosition, info);
 }
 
 bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target)

@@ -108,6 +108,14 @@ BOOL DeviceGetOpenFileName(OPENFILENAMEW* request);
 // area, with MessageBoxW's contract (message_box.cpp).
 int DeviceMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 
+// Menus: the device's user32 counts a menu's entries, reads an entry's text
+// and inserts a described entry only through GetMenuItemInfoW, InsertMenuW
+// and SetMenuItemInfoW; on the desktop these are GetMenuItemCount,
+// GetMenuStringW and InsertMenuItemW, with their contracts.
+int DeviceMenuItemCount(HMENU menu);
+int DeviceMenuString(HMENU menu, UINT item, wchar_t* text, int count, UINT flags);
+BOOL DeviceInsertMenuItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
+
 // Replaces target by the complete file source in one step, so that a reader
 // sees either the old or the new content, never half of it.
 bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target);

@@ -187,7 +187,7 @@ void OnPathMenu(UINT command)
         return;
     if (command > 100) {
         wchar_t text[kFileFilterChars];
-        if (!GetMenuStringW(pathMenu, command, text, ARRAYSIZE(text), MF_BYCOMMAND))
+        if (!DeviceMenuString(pathMenu, command, text, ARRAYSIZE(text), MF_BYCOMMAND))
             return;
         CopyText(fileFilter, kFileFilterChars, text);
         command = kPathShownFolder;

@@ -100,10 +100,11 @@ bool OverlayFile(const wchar_t* path, size_t offset, const void* bytes, size_t s
         FileHandle old(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         if (old.valid()) {
-            LARGE_INTEGER oldSize;
-            if (!GetFileSizeEx(old.get(), &oldSize) || oldSize.QuadPart > (1 << 24))
+            DWORD high = 0;
+            const DWORD oldSize = GetFileSize(old.get(), &high);
+            if ((oldSize == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || oldSize > (1 << 24))
                 return false;
-            content.resize(static_cast<size_t>(oldSize.QuadPart));
+            content.resize(oldSize);
             DWORD got = 0;
             if (!content.empty() &&
                 (!ReadFile(old.get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr) ||
