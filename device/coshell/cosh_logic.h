@@ -58,12 +58,12 @@ struct Shortcut {
 
 enum class ShortcutError {
     None,
-    TooLong,       // the file, or the target, exceeds the limits
-    NoHash,        // no "#" after the count
-    BadCount,      // no count, or not a decimal number
-    EmptyTarget,   // nothing (or only quotes) after "#"
-    BadQuotes,     // an opening quote without its closing one
-    Binary,        // a NUL byte inside the text
+    TooLong,      // the file, or the target, exceeds the limits
+    NoHash,       // no "#" after the count
+    BadCount,     // no count, or not a decimal number
+    EmptyTarget,  // nothing (or only quotes) after "#"
+    BadQuotes,    // an opening quote without its closing one
+    Binary,       // a NUL byte inside the text
 };
 
 ShortcutError ParseShortcut(const char* bytes, size_t size, Shortcut* shortcut);
