@@ -4,14 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
-struct HostToDevice {
-    const wchar_t* host;
-    const wchar_t* device;
+// A path and what the conversion makes of it.
+struct Conversion {
+    const wchar_t* from;
+    const wchar_t* to;
 };
 
-const HostToDevice kHostToDevice[] = {
+// Shown by its paths in the test's name and messages.
+void PrintTo(const Conversion& conversion, std::ostream* out)
+{
+    *out << testing::PrintToString(std::wstring(conversion.from)) << " to "
+         << testing::PrintToString(std::wstring(conversion.to));
+}
+
+// Host paths and their device paths.
+const Conversion kHostToDevice[] = {
     {L"C:\\Nand Disk\\a.txt", L"\\Nand Disk\\a.txt"},
     {L"c:\\a.txt", L"\\a.txt"},
     {L"C:/Nand Disk/a.txt", L"/Nand Disk/a.txt"},
@@ -30,12 +42,8 @@ const HostToDevice kHostToDevice[] = {
     {L"\\\\server\\share\\a.txt", L"\\\\server\\share\\a.txt"},
 };
 
-struct DeviceToHost {
-    const wchar_t* device;
-    const wchar_t* host;
-};
-
-const DeviceToHost kDeviceToHost[] = {
+// Device paths and their host paths.
+const Conversion kDeviceToHost[] = {
     {L"\\Nand Disk\\a.txt", L"C:\\Nand Disk\\a.txt"},
     {L"\\", L"C:\\"},
     {L"/Windows/menu.exe", L"C:/Windows/menu.exe"},
@@ -46,20 +54,20 @@ const DeviceToHost kDeviceToHost[] = {
     {L"", L""},
 };
 
-class PlatformDevicePathOfHost : public testing::TestWithParam<HostToDevice> {};
+class PlatformDevicePathOfHost : public testing::TestWithParam<Conversion> {};
 
 TEST_P(PlatformDevicePathOfHost, KeepsOnlyTheDevicesDriveOff)
 {
-    EXPECT_EQ(DevicePathOfHost(GetParam().host), GetParam().device);
+    EXPECT_EQ(DevicePathOfHost(GetParam().from), GetParam().to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlatformDevicePathOfHost, testing::ValuesIn(kHostToDevice));
 
-class PlatformHostPathOfDevice : public testing::TestWithParam<DeviceToHost> {};
+class PlatformHostPathOfDevice : public testing::TestWithParam<Conversion> {};
 
 TEST_P(PlatformHostPathOfDevice, PutsTheDevicesDriveBeforeAFullPath)
 {
-    EXPECT_EQ(HostPathOfDevice(GetParam().device), GetParam().host);
+    EXPECT_EQ(HostPathOfDevice(GetParam().from), GetParam().to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlatformHostPathOfDevice, testing::ValuesIn(kDeviceToHost));
