@@ -15,6 +15,12 @@ const wchar_t kHardIconRoot[] = L"SOFTWARE\\Casio\\COShell\\HardIcon\\";
 // Row 0 is the Rocket button, the device's eighth hard icon.
 const wchar_t* const kKeySuffixes[kRows] = {L"07", L"00", L"01", L"02", L"03", L"04", L"05", L"06"};
 
+// The hard icon's key, to read and write its value.
+ScopedRegKey OpenHardIconKey(int row)
+{
+    return OpenRegKey(HKEY_LOCAL_MACHINE, HardIconKey(row).c_str(), KEY_QUERY_VALUE | KEY_SET_VALUE);
+}
+
 }  // namespace
 
 std::wstring HardIconKey(int row)
@@ -44,7 +50,7 @@ PickerStart PickerStartOf(const wchar_t* storedPath)
 
 ReadResult ReadMapping(int row, wchar_t* path)
 {
-    const ScopedRegKey key = OpenRegKey(HKEY_LOCAL_MACHINE, HardIconKey(row).c_str(), KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const ScopedRegKey key = OpenHardIconKey(row);
     if (!key.get())
         return ReadResult::Missing;
     // Room for one more unit than the buffer holds, so that a value that fills
@@ -72,7 +78,7 @@ ReadResult ReadMapping(int row, wchar_t* path)
 
 bool WriteMapping(int row, const wchar_t* path)
 {
-    const ScopedRegKey key = OpenRegKey(HKEY_LOCAL_MACHINE, HardIconKey(row).c_str(), KEY_QUERY_VALUE | KEY_SET_VALUE);
+    const ScopedRegKey key = OpenHardIconKey(row);
     if (!key.get())
         return false;
     const DWORD bytes = static_cast<DWORD>((std::wcslen(path) + 1) * sizeof(wchar_t));

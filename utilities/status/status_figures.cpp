@@ -14,8 +14,8 @@ const wchar_t kNotAvailable[] = L"NA\nNA";
 
 namespace {
 
-// A toolhelp snapshot, closed whichever way the walk ends; null when it
-// could not be taken.
+// A toolhelp snapshot, closed whichever way the walk ends; not valid when it
+// could not be taken (a null answer counts as such).
 ScopedSnapshot TakeSnapshot(DWORD what, DWORD processId)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(what, processId);
