@@ -6,7 +6,7 @@ the project's own static libraries that went into the .exe. The functions they
 leave undefined (`nm -u`: the __imp_ symbols, and the plain names of functions
 declared without dllimport) are looked up in the .exe's import table, which says from which library each one comes, and compared with
 device_api.txt: its [device] list for every object, and its [platform] list
-too for the objects of the device layer (libplatform.a, libdevice_path.a).
+too for the objects of the device layer (libplatform.a, libhost_path.a).
 
 Not checked: the objects of the toolchain's own libraries (the C runtime's
 start-up code, libstdc++, libgcc, winpthread), which the map names by their
@@ -29,7 +29,7 @@ import sys
 
 # The device layer: the one place where desktop calls stand in for the
 # device's own.
-PLATFORM_ARCHIVES = {"libplatform.a", "libdevice_path.a"}
+PLATFORM_ARCHIVES = {"libplatform.a", "libhost_path.a"}
 # The C library: not the system's interface.
 C_LIBRARY_DLLS = {"msvcrt.dll"}
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bitmap_file.h"
-#include "device_path.h"
+#include "host_path.h"
 #include "scoped_win.h"
 
 namespace {

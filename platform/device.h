@@ -15,7 +15,7 @@
 void DeviceInitProcess();
 
 // Device paths have no drive letter. Turns "C:\x" into "\x" in place; a path
-// on another drive stays as it is (DevicePathOfHost, device_path.h).
+// on another drive stays as it is (DevicePathOfHost, host_path.h).
 void ToDevicePath(wchar_t* path);
 
 // Full path of a module as the device names it (no drive letter), cut to count
@@ -23,7 +23,7 @@ void ToDevicePath(wchar_t* path);
 DWORD DeviceModuleFileName(HMODULE module, wchar_t* buffer, DWORD count);
 
 // The desktop's shell calls want a drive: "\x" becomes "C:\x" (HostPathOfDevice,
-// device_path.h). Returns false when it does not fit.
+// host_path.h). Returns false when it does not fit.
 bool ToHostPath(const wchar_t* devicePath, wchar_t* buffer, size_t count);
 
 // Directory searches as on the device: "." and ".." are never returned, the

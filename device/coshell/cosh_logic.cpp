@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "device_path.h"
+#include "host_path.h"
 
 namespace coshell {
 namespace {

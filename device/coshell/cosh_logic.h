@@ -40,7 +40,7 @@ std::wstring ExtensionOf(const std::wstring& path);
 std::wstring ResolveTarget(const std::wstring& target);
 
 // A device path's host form and the reverse, for the kernel calls whatever
-// the caller's current drive: device_path.h.
+// the caller's current drive: host_path.h.
 
 // A device shortcut file: single-byte text NN#"target" optionally followed by
 // a blank and the parameters, or NN#target without quotes (then the target

@@ -10,7 +10,7 @@
 
 #include "codepage.h"
 #include "cosh_logic.h"
-#include "device_path.h"
+#include "host_path.h"
 #include "scoped_win.h"
 
 namespace {

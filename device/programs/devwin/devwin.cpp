@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "coshell_window.h"
-#include "device_path.h"
+#include "host_path.h"
 #include "scoped_win.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "device_path.h"
+#include "host_path.h"
 
 namespace {
 

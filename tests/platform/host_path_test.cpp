@@ -1,6 +1,6 @@
 // The one conversion between the device's paths and the host's paths of the
 // same files, both ways, as a table.
-#include "device_path.h"
+#include "host_path.h"
 
 #include <gtest/gtest.h>
 
