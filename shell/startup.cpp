@@ -158,8 +158,8 @@ bool StartShell(HINSTANCE instance)
     WriteVersionKey();
 
     pageNumber = 1;
-    mainFont = 0x6C0;
-    smallFont = 0x280;
+    mainFont = kDefaultMainFontCode;
+    smallFont = kDefaultSmallFontCode;
     mainFontHandle = CreateSkinFont(mainFont);
     smallFontHandle = CreateSkinFont(smallFont);
     ReadOwnerName();

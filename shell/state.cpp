@@ -25,8 +25,8 @@ bool saveChanges = true;
 bool showHotSpots;
 COLORREF textColour;
 COLORREF pimFillColour;
-uint16_t mainFont = 0x6C0;
-uint16_t smallFont = 0x280;
+uint16_t mainFont = kDefaultMainFontCode;
+uint16_t smallFont = kDefaultSmallFontCode;
 HFONT mainFontHandle;
 HFONT smallFontHandle;
 
