@@ -277,6 +277,57 @@ TEST_F(Summary, PastHoursAreLeftOutBeforeTheCut)
     EXPECT_EQ(SummarySubjects()[1], L"Past 0");
 }
 
+// The day view's lines of a day: every instance in the widget's order, with
+// the day view's midnight start ("12a"; an end at midnight's hour is "0a" in
+// both), each line carrying its record; the cut at ten and the past hours are
+// the widget's alone.
+TEST_F(Summary, DayViewLinesOfADay)
+{
+    const SYSTEMTIME day = FixedDay(2031, 3, 12, 18, 0);
+    for (int i = 0; i < 11; ++i)
+        AddTimed((L"At " + std::to_wstring(i + 8)).c_str(), day, i + 8, 0, 30);
+    AddTimed(L"Night", day, 0, 15, 30, L"Home");
+    AddAllDay(L"Holiday", day);
+    AddAllDay(L"Fair", day, L"Hall");
+    AddTimed(L"Another day", FixedDay(2031, 3, 13), 9, 0, 30);
+
+    std::vector<PimLine> lines;
+    const PimReadResult read = DayViewLines(day, lines);
+    EXPECT_EQ(read.untoldPatternErrors, 0);
+    // Two all-day events (one line without a location), then twelve timed ones.
+    ASSERT_EQ(lines.size(), 1u + 2u + 12u * 2u);
+    struct Expected {
+        const wchar_t* text;
+        int icon;
+    } const head[] = {
+        {L" Holiday", kImageAllDay},
+        {L" [Hall]", kImageAllDay},
+        {L"     Fair", kImageBlank},
+        {L" 12:15a-0:45a [Home]", kImageMorning},
+        {L"     Night", kImageBlank},
+        {L" 8:00a-8:30a ", kImageMorning},
+        {L"     At 8", kImageBlank},
+    };
+    for (size_t i = 0; i < ARRAYSIZE(head); ++i) {
+        EXPECT_EQ(std::wstring(lines[i].text), head[i].text) << i;
+        EXPECT_EQ(lines[i].icon, head[i].icon) << i;
+    }
+    EXPECT_EQ(std::wstring(lines[25].text), L" 6:00p-6:30p ");
+    EXPECT_EQ(lines[25].icon, kImageAfternoon);
+    EXPECT_EQ(std::wstring(lines[26].text), L"     At 18");
+    // Both lines of an instance stand for its record, and no two instances share one.
+    EXPECT_EQ(lines[1].recordId, lines[2].recordId);
+    EXPECT_EQ(lines[25].recordId, lines[26].recordId);
+    EXPECT_NE(lines[0].recordId, lines[1].recordId);
+    EXPECT_NE(lines[3].recordId, lines[5].recordId);
+    for (const PimLine& line : lines)
+        EXPECT_NE(line.recordId, 0u) << std::string(line.text, line.text + wcslen(line.text));
+
+    // The widget's summary of the same day and hour leaves the past hours out.
+    BuildAppointmentSummary(day);
+    EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Holiday", L"Fair", L"At 18"}));
+}
+
 // --- When the home screen reads the lists again ------------------------------
 
 namespace {
