@@ -128,8 +128,8 @@ void ChooseSkin(HWND window, const wchar_t* startPath)
     SwitchPage();
     LoadIconStrips();
     // The new skin's widgets may stand elsewhere and show other lines.
-    BuildAppointmentSummary();
-    ReadTasks(false);
+    ReadAppointmentSummary();
+    ReadTasks();
     InvalidateRect(window, nullptr, FALSE);
 }
 

@@ -116,7 +116,7 @@ void AddFolder(const Target& at)
 
 bool DeleteFileOrTree(const Target& at, const wchar_t* path)
 {
-    if (at.icon != kFolderIcon) {
+    if (at.icon != kImageFolder) {
         // Through a link both calls would act on the file it leads to.
         if (!DeviceIsOwnEntry(path))
             return false;
@@ -133,7 +133,7 @@ void Delete(const Target& at)
         Tell(kDeleteFailed, MB_ICONERROR);
         return;
     }
-    if (at.icon == kFolderIcon) {
+    if (at.icon == kImageFolder) {
         wchar_t question[MAX_PATH + 64];
         _snwprintf(question, ARRAYSIZE(question), L"Do you want to delete \"%ls\" and all its files?", at.name);
         question[ARRAYSIZE(question) - 1] = 0;
@@ -178,7 +178,7 @@ void Rename(const Target& at)
             Tell(kRenameFailed, MB_ICONERROR);
         else
             SetEntry(at.index, scratch.label,
-                     at.icon == kFolderIcon ? FolderKey(scratch.label) : FileKey(scratch.label));
+                     at.icon == kImageFolder ? FolderKey(scratch.label) : FileKey(scratch.label));
     }
     selectedItem = -1;
 }
@@ -199,7 +199,7 @@ void Copy(const Target& at)
     }
     CopyText(clipboard.target, kTargetChars, path);
     FileNamePart(clipboard.target, clipboard.label, true);
-    clipboard.param1 = at.icon == kFolderIcon ? KindFolder : KindFile;
+    clipboard.param1 = at.icon == kImageFolder ? KindFolder : KindFile;
 }
 
 // The clipboard's file or folder into the shown folder, copied or moved.
@@ -305,7 +305,7 @@ void WriteShortcut(const Target& at, const PageItem& entry)
     }
     // A shortcut that replaced one of the same name is listed once.
     if (!Listed(name)) {
-        InsertListLine(pimList, ListLineCount(pimList) + 1, name, kFileIcon, static_cast<LPARAM>(FileKey(name)));
+        InsertListLine(pimList, ListLineCount(pimList) + 1, name, kImageBlank, static_cast<LPARAM>(FileKey(name)));
     }
 }
 

@@ -97,9 +97,9 @@ void ListEntries(const wchar_t* folder, const wchar_t* pattern, bool wantFolders
         if (isFolder != wantFolders)
             continue;
         if (isFolder)
-            AppendEntry(found.cFileName, kFolderIcon, FolderKey(found.cFileName));
+            AppendEntry(found.cFileName, kImageFolder, FolderKey(found.cFileName));
         else
-            AppendEntry(found.cFileName, kFileIcon, FileKey(found.cFileName));
+            AppendEntry(found.cFileName, kImageBlank, FileKey(found.cFileName));
     } while (DeviceFindNextFile(enumeration, &found));
     FindClose(enumeration);
 }
@@ -148,7 +148,7 @@ void FillFolderView(const wchar_t* path)
     AppendFilters();
 
     static const wchar_t kParentText[] = L"..                   ";
-    InsertListLine(pimList, 0, kParentText, kParentIcon, static_cast<LPARAM>(kParentKey));
+    InsertListLine(pimList, 0, kParentText, kImageParent, static_cast<LPARAM>(kParentKey));
     // The folder listed is the one the menu names, so that every later step
     // that rebuilds it from the menu works on the same folder.
     wchar_t folder[kTargetChars];
@@ -266,10 +266,10 @@ void OpenEntry(int index)
     if (!JoinPath(path, folder, name)) {
         // Listed, since its name fits the list, but neither entered nor
         // opened under a path cut short: the user is told why.
-        DeviceMessageBox(mainWindow, icon == kFolderIcon ? kFolderTooLong : kFileTooLong, kCaption, MB_ICONERROR);
+        DeviceMessageBox(mainWindow, icon == kImageFolder ? kFolderTooLong : kFileTooLong, kCaption, MB_ICONERROR);
         return;
     }
-    if (icon == kFolderIcon)
+    if (icon == kImageFolder)
         ShowPimWindow(path);
     else
         CoshExecute(mainWindow, path, nullptr);

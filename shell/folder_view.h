@@ -12,13 +12,12 @@
 
 #include <cstdint>
 
+#include "pim_images.h"
 #include "state.h"
 
-// Icons of the skin's small-icon strip that the entries carry; an entry is a
-// folder exactly when its icon is kFolderIcon.
-constexpr int kParentIcon = 10;
-constexpr int kFolderIcon = 7;
-constexpr int kFileIcon = 5;
+// The entries carry images of the PIM strip: the parent entry kImageParent,
+// folders kImageFolder, files kImageBlank. An entry is a folder exactly when
+// its icon is kImageFolder.
 
 // Commands of the path menu.
 constexpr UINT kPathRoot = 1;           // "My Device"

@@ -9,6 +9,7 @@
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "pim_window.h"
 #include "start_menu.h"
 #include "startup.h"
 #include "state.h"
@@ -67,10 +68,10 @@ void OnCloseAppIcon(HWND window, LPARAM notification)
 // would show the old day, so it is put away.
 void OnPowerBroadcast(HWND window)
 {
-    GetLocalTime(&pimDate);
+    pimDate = LocalNow();
     if (DateStampOf(pimDate) != dateStamp) {
-        BuildAppointmentSummary();
-        ReadTasks(false);
+        ReadAppointmentSummary();
+        ReadTasks();
         // The widgets show the new day as soon as the screen is back on.
         InvalidateRect(window, nullptr, FALSE);
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "date_dialog.h"
 #include "device.h"
@@ -12,6 +13,7 @@
 #include "folder_view.h"
 #include "list_lines.h"
 #include "paint.h"
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "resource.h"
@@ -27,41 +29,15 @@ HMENU fileMenu;
 
 namespace {
 
-// The PIM icons of the day view's lines (the skin's 12 x 12 strip).
-constexpr int kMorningIcon = 0;
-constexpr int kAfternoonIcon = 1;
-constexpr int kBlankIcon = 5;
-constexpr int kAllDayIcon = 6;
-
 // The list view's own procedure, kept while PimListProc stands in front of it.
 WNDPROC listOwnProc;
 
-
-// The lines of one instance at positions 2i and 2i + 1 (an all-day event
-// without a location has one line).
-void InsertInstance(int i, const DayInstance& e)
+// Appends lines to the end of pimList.
+void AppendLines(const std::vector<PimLine>& lines)
 {
-    wchar_t first[100];
-    wchar_t second[100];
-    FormatText(second, L"     %ls", e.subject);
-    if (e.startMinutes == -1) {
-        if (!e.location[0]) {
-            FormatText(first, L" %ls", e.subject);
-            InsertListLine(pimList, 2 * i, first, kAllDayIcon, e.recordId);
-            return;
-        }
-        FormatText(first, L" %ls", e.location);
-        InsertListLine(pimList, 2 * i, first, kAllDayIcon, e.recordId);
-        InsertListLine(pimList, 2 * i + 1, second, kBlankIcon, e.recordId);
-        return;
-    }
-    const ClockHour start = StartHourOf(e.hour, StartStyle::PimWindow);
-    const ClockTime end = EndTimeOf(e.hour, e.minute, e.duration);
-    FormatText(first, L" %d:%2.2d%lc-%d:%2.2d%lc %ls", start.hour, static_cast<int>(e.minute),
-               static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
-               e.location);
-    InsertListLine(pimList, 2 * i, first, start.suffix == L'a' ? kMorningIcon : kAfternoonIcon, e.recordId);
-    InsertListLine(pimList, 2 * i + 1, second, kBlankIcon, e.recordId);
+    int position = ListLineCount(pimList);
+    for (const PimLine& line : lines)
+        InsertListLine(pimList, position++, line.text, line.icon, static_cast<LPARAM>(line.recordId));
 }
 
 void StopHoldTimer(HWND window)
@@ -333,12 +309,31 @@ void DrawPimCloseButton(const DRAWITEMSTRUCT& item)
 
 void ListDayAppointments()
 {
-    DayInstance table[kDayInstanceCount];
-    int16_t order[kDayInstanceCount];
-    const int16_t count = CollectSortedInstances(pimDate, table, order);
-    for (int i = 0; i < count; ++i)
-        InsertInstance(i, table[order[i]]);
+    std::vector<PimLine> lines;
+    const PimReadResult result = DayViewLines(pimDate, lines);
+    if (pimList)
+        AppendLines(lines);
+    TellReadProblems(result);
 }
+
+void ListTasks()
+{
+    std::vector<PimLine> lines;
+    const bool read = ReadTaskLines(lines);
+    SummariseTasks(lines);
+    if (!read || !pimList)
+        return;
+    InsertListLine(pimList, ListLineCount(pimList), L"   ", kImageBlank, 0);
+    AppendLines(lines);
+}
+
+void TellReadProblems(const PimReadResult& result)
+{
+    for (int i = 0; i < result.untoldPatternErrors; ++i)
+        DeviceMessageBox(mainWindow, L"BLOB ERROR", L"Velk Menu", MB_OK);
+}
+
+void ReadAppointmentSummary() { TellReadProblems(BuildAppointmentSummary(LocalNow())); }
 
 bool ShowPimWindow(const wchar_t* path)
 {
@@ -354,7 +349,7 @@ bool ShowPimWindow(const wchar_t* path)
         pimTitle[0] = 0;
         GetDateFormatW(0, 0, &pimDate, L"ddd',' MMM dd',' yyyy", pimTitle, kPimTitleChars);
         ListDayAppointments();
-        ReadTasks(true);
+        ListTasks();
     } else {
         FillFolderView(path);
     }

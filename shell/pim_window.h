@@ -32,9 +32,22 @@ extern bool pimDragged;
 extern HMENU pimMenu;
 extern HMENU fileMenu;
 
-// Appends the appointment lines of pimDate to pimList: all of the day's
-// instances (no cut at ten), all-day events first, then by start.
+struct PimReadResult;
+
+// Appends the appointment lines of pimDate to pimList (DayViewLines: all of
+// the day's instances, all-day events first, then by start), and tells the
+// user about records that could not be read.
 void ListDayAppointments();
+// Appends the to-do section to pimList: a blank header line, then every to-do
+// item (ReadTaskLines); nothing without a to-do database. The task widget's
+// summary is rebuilt from the same lines.
+void ListTasks();
+// Tells the user about the records a reading could not decode: "BLOB ERROR"
+// over the main window, one message for each.
+void TellReadProblems(const PimReadResult& result);
+// Rebuilds the appointment widget's summary for the clock's now (LocalNow)
+// and tells the user about what could not be read.
+void ReadAppointmentSummary();
 // Fills and shows the window: the day view of pimDate when path begins with
 // "&", else the folder view of that folder. False, with the window as it was,
 // for a folder path too long for the path buffers.

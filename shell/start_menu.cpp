@@ -10,6 +10,7 @@
 
 #include "coshell.h"
 #include "device.h"
+#include "pim_images.h"
 #include "startup.h"
 #include "state.h"
 #include "stylus_menu.h"
@@ -21,11 +22,6 @@ HBRUSH menuBrush;
 HBRUSH highlightBrush;
 
 namespace {
-
-// Images of the PIM icon list drawn in the menu.
-constexpr int kHomeScreenImage = 5;
-constexpr int kTaskImage = 8;
-constexpr int kSubFolderImage = 9;
 
 constexpr int kTextIndent = 18;
 constexpr int kTitleChars = 32;
@@ -272,7 +268,7 @@ void RenewStartMenu()
 void DrawFolderEntry(const DRAWITEMSTRUCT& item, RECT& text)
 {
     const RECT& r = item.rcItem;
-    ImageList_Draw(pimIcons, kSubFolderImage, item.hDC, r.left + 1, r.top + 3, ILD_TRANSPARENT);
+    ImageList_Draw(pimIcons, kImageSubMenu, item.hDC, r.left + 1, r.top + 3, ILD_TRANSPARENT);
     if (const wchar_t* name = reinterpret_cast<const wchar_t*>(item.itemData))
         DrawTextW(item.hDC, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
@@ -285,7 +281,7 @@ void DrawWindowEntry(const DRAWITEMSTRUCT& item, RECT& text)
     GetWindowTextW(window, title, kTitleChars);
     title[kTitleChars - 1] = 0;
     DrawTextW(item.hDC, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    const int image = window == mainWindow ? kHomeScreenImage : kTaskImage;
+    const int image = window == mainWindow ? kImageBlank : kImageTask;
     ImageList_Draw(pimIcons, image, item.hDC, r.left + 1, r.top + 5, ILD_TRANSPARENT);
 }
 

@@ -14,6 +14,7 @@
 #include "main_window.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pim_window.h"
@@ -163,7 +164,7 @@ bool StartShell(HINSTANCE instance)
     mainFontHandle = CreateSkinFont(mainFont);
     smallFontHandle = CreateSkinFont(smallFont);
     ReadOwnerName();
-    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, kPimImageCount, 0);
     WaitForStorageCard();
 
     mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
@@ -190,8 +191,8 @@ bool StartShell(HINSTANCE instance)
                                 mainWindow, nullptr, instance, nullptr);
     if (!pimWindow)
         return false;
-    BuildAppointmentSummary();
-    ReadTasks(false);
+    ReadAppointmentSummary();
+    ReadTasks();
     LayoutPimWindow();
 
     ShowWindow(mainWindow, SW_SHOW);

@@ -81,9 +81,9 @@ void OnStylusDown(HWND window, int x, int y)
             // A press on a widget reads its list afresh; the press goes on to
             // the hot spots under it.
             if (item.type == AppointmentList)
-                BuildAppointmentSummary();
+                ReadAppointmentSummary();
             else
-                ReadTasks(false);
+                ReadTasks();
             InvalidateRect(window, &item.rect, FALSE);
             continue;
         }

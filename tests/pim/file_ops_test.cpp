@@ -267,7 +267,7 @@ TEST_F(FileOpsTest, DeletingAFileAsksNothingEvenWhenItIsReadOnly)
     ASSERT_TRUE(ShowPimWindow(folder.c_str()));
     EXPECT_EQ(Run(Index(L"locked.txt"), ID_FILE_DELETE).size(), 0u) << "no question";
     EXPECT_FALSE(Exists(file));
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"b.txt", kFileIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"b.txt", kImageBlank}}));
 }
 
 TEST_F(FileOpsTest, DeletingAFolderAsksOnceAndRemovesEverythingInIt)
@@ -288,7 +288,7 @@ TEST_F(FileOpsTest, DeletingAFolderAsksOnceAndRemovesEverythingInIt)
 
     EXPECT_EQ(Run(Index(L"old"), ID_FILE_DELETE, {{IDYES, 0, L""}}), question);
     EXPECT_FALSE(Exists(old));
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}}));
 }
 
 TEST_F(FileOpsTest, AFileInUseIsNotDeletedAndSaysSo)
@@ -394,7 +394,7 @@ TEST_F(FileOpsTest, PasteAndDeleteMovesAFolderAndEmptiesTheClipboard)
     EXPECT_EQ(Run(-1, ID_FILE_PASTE_DELETE).size(), 0u);
     EXPECT_FALSE(Exists(from + L"\\album"));
     EXPECT_EQ(Content(to + L"\\album\\track.txt"), "t");
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"album", kFolderIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"album", kImageFolder}}));
     EXPECT_EQ(itemTable[kClipboardItem].target[0], 0);
 
     // A move onto a name that exists fails and keeps the clipboard.
@@ -416,7 +416,7 @@ TEST_F(FileOpsTest, PastingAShortcutWritesItsTwentyThreeBytesAndReplacesAnOldOne
     EXPECT_EQ(Content(folder + L"\\pword.lnk"), "29#\"\\Windows\\pword.exe\"");
     EXPECT_EQ(ReadBytes(folder + L"\\pword.lnk").size(), 23u);
     EXPECT_STREQ(itemTable[kClipboardItem].label, L"pword");
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"pword.lnk", kFileIcon}}))
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"pword.lnk", kImageBlank}}))
         << "listed once";
     EXPECT_EQ(selectedItem, -1);
 
@@ -425,7 +425,7 @@ TEST_F(FileOpsTest, PastingAShortcutWritesItsTwentyThreeBytesAndReplacesAnOldOne
     ASSERT_TRUE(ShowPimWindow(folder.c_str()));
     SetClipboard(L"\\Windows\\calc.exe", KindFile);
     Run(-1, ID_FILE_PASTE_SHORTCUT);
-    EXPECT_EQ(Entries().back(), (Entry{L"calc.lnk", kFileIcon}));
+    EXPECT_EQ(Entries().back(), (Entry{L"calc.lnk", kImageBlank}));
     EXPECT_EQ(Keys().back(), static_cast<LPARAM>(FileKey(L"calc.lnk")));
     EXPECT_EQ(Content(folder + L"\\calc.lnk"), "29#\"\\Windows\\calc.exe\"");
 }
@@ -593,7 +593,7 @@ TEST_F(FileOpsTest, ShortcutLabelsTheDeviceCannotHoldAreRefused)
     EXPECT_TRUE(picked);
     EXPECT_EQ(messages, std::vector<Seen>{Message(kShortcutFailed)});
     EXPECT_EQ(Listing(folder), std::vector<std::wstring>{});
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}}));
 }
 
 TEST_F(FileOpsTest, AddingAFolderTakesTheTypedNameAlsoOnCancel)

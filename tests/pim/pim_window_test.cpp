@@ -21,6 +21,7 @@
 #include "device.h"
 #include "pages.h"
 #include "picker_driver.h"
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pim_window.h"
@@ -298,8 +299,8 @@ protected:
                                     mainWindow, nullptr, shellInstance, nullptr);
         ASSERT_NE(pimWindow, nullptr);
         ASSERT_NE(pimList, nullptr);
-        BuildAppointmentSummary();
-        ReadTasks(false);
+        BuildAppointmentSummary(Day(2031, 3, 12));
+        ReadTasks();
         LayoutPimWindow();
         thread_ = GetCurrentThreadId();
     }
@@ -386,23 +387,49 @@ TEST_F(PimWindowTest, DayLinesOfTimedAndAllDayEntriesThenTheToDos)
     EXPECT_TRUE(pimMode);
     EXPECT_TRUE(IsWindowVisible(pimWindow));
     const std::vector<Line> expected = {
-        {L" [Hall]", 6, static_cast<LPARAM>(holiday)},
-        {L"     Holiday", 5, static_cast<LPARAM>(holiday)},
-        {L" Fair", 6, static_cast<LPARAM>(fair)},
-        {L" 12:30a-1:15a ", 0, static_cast<LPARAM>(night)},
-        {L"     Night", 5, static_cast<LPARAM>(night)},
-        {L" 12:00p-1:30p [Cafe]", 1, static_cast<LPARAM>(lunch)},
-        {L"     Lunch", 5, static_cast<LPARAM>(lunch)},
-        {L" 11:00p-1:00a ", 1, static_cast<LPARAM>(late)},
-        {L"     Late", 5, static_cast<LPARAM>(late)},
-        {L"   ", 5, 0},
-        {L" Buy milk", 2, static_cast<LPARAM>(milk)},
+        {L" [Hall]", kImageAllDay, static_cast<LPARAM>(holiday)},
+        {L"     Holiday", kImageBlank, static_cast<LPARAM>(holiday)},
+        {L" Fair", kImageAllDay, static_cast<LPARAM>(fair)},
+        {L" 12:30a-1:15a ", kImageMorning, static_cast<LPARAM>(night)},
+        {L"     Night", kImageBlank, static_cast<LPARAM>(night)},
+        {L" 12:00p-1:30p [Cafe]", kImageAfternoon, static_cast<LPARAM>(lunch)},
+        {L"     Lunch", kImageBlank, static_cast<LPARAM>(lunch)},
+        {L" 11:00p-1:00a ", kImageAfternoon, static_cast<LPARAM>(late)},
+        {L"     Late", kImageBlank, static_cast<LPARAM>(late)},
+        {L"   ", kImageBlank, 0},
+        {L" Buy milk", kImageTodoHigh, static_cast<LPARAM>(milk)},
     };
     EXPECT_EQ(ListLines(), expected);
 
     // Shown again, the list is filled from scratch.
     ShowPimWindow(L"&");
     EXPECT_EQ(ListLines(), expected);
+}
+
+// The to-do section follows the appointment lines: its blank header, then
+// every item (the widget's summary keeps ten of them), each with the image of
+// its priority, open or done, and its record.
+TEST_F(PimWindowTest, EveryToDoItemIsListedAfterTheAppointments)
+{
+    const DWORD meeting = AddTimed(L"Meeting", kShownDay, 9, 0, 30);
+    std::vector<DWORD> ids;
+    for (int i = 0; i < 12; ++i) {
+        const std::wstring subject = L"Item " + std::to_wstring(i);
+        PimStoreTask t = {subject.c_str(), 0, static_cast<int16_t>(i % 2)};
+        ids.push_back(pimstore_AddTask(&t));
+        ASSERT_NE(ids.back(), 0u);
+    }
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+
+    std::vector<Line> expected = {{L" 9:00a-9:30a ", kImageMorning, static_cast<LPARAM>(meeting)},
+                                  {L"     Meeting", kImageBlank, static_cast<LPARAM>(meeting)},
+                                  {L"   ", kImageBlank, 0}};
+    for (int i = 0; i < 12; ++i)
+        expected.push_back({L" Item " + std::to_wstring(i), i % 2 ? kImageTodoHighDone : kImageTodoHigh,
+                            static_cast<LPARAM>(ids[i])});
+    EXPECT_EQ(ListLines(), expected);
+    EXPECT_EQ(taskTotal, 10) << "the widget's summary is read with the list";
 }
 
 TEST_F(PimWindowTest, TwelveAppointmentsAreAllListedBeforeTheToDos)
@@ -717,9 +744,9 @@ TEST_F(PimWindowTest, TappingADayInTheCalendarShowsThatDay)
     GetLocalTime(&now);
     EXPECT_LE(abs(pimDate.wHour * 60 + pimDate.wMinute - (now.wHour * 60 + now.wMinute)), 1)
         << "the chosen day at the time of day of now";
-    EXPECT_EQ(ListLines(), (std::vector<Line>{{L" 10:15a-10:45a [Room]", 0, otherId},
-                                              {L"     Other day", 5, otherId},
-                                              {L"   ", 5, 0}}));
+    EXPECT_EQ(ListLines(), (std::vector<Line>{{L" 10:15a-10:45a [Room]", kImageMorning, otherId},
+                                              {L"     Other day", kImageBlank, otherId},
+                                              {L"   ", kImageBlank, 0}}));
     wchar_t month[32] = {};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME3, month, ARRAYSIZE(month));
     EXPECT_NE(std::wstring(pimTitle).find(std::wstring(month) + L" " + std::to_wstring(other.wDay) + L", 2031"),

@@ -13,6 +13,7 @@
 #include "device.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_images.h"
 #include "scoped_win.h"
 #include "skin.h"
 #include "skin_check.h"
@@ -205,7 +206,7 @@ int Render(const std::wstring& description, const std::wstring& page, const std:
     skinDC = CreateCompatibleDC(screen.get());
     mainFontHandle = CreateSkinFont(mainFont);
     smallFontHandle = CreateSkinFont(smallFont);
-    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, kPimImageCount, 0);
     ReadOwnerName();
 
     CopyText(paths->skinTextPath, kTargetChars, description.c_str());
