@@ -87,9 +87,9 @@ cmp -s "$E2E_TMP/pages/page00.vpg" "$pages/page00.vpg" || fail "the shared links
 
 # The default skin again, chosen in the same way from the night skin's options button.
 open_skin_picker 220 280
-choose_in_picker "$folder\\default00.bmp"
+choose_in_picker "$(default_bitmap)"
 wait_for 30 "page 1 of the default skin" page1_shown
-expect_eq "skin of page01.vpg" "$folder\\default00.bmp" "$(file_text "$pages/page01.vpg" 4 240)"
+expect_eq "skin of page01.vpg" "$(default_bitmap)" "$(file_text "$pages/page01.vpg" 4 240)"
 
 # Put the page set back and reload page 1: the screen, task-bar icons included,
 # is as at the start.

@@ -10,7 +10,7 @@
 folder=$(home_folder)
 page01="$folder\\page01.vpg"
 page07="$folder\\page07.vpg"
-skin=$(device_file "$folder\\default00.bmp")
+skin=$(device_file "$(default_bitmap)")
 page07_host=$(device_file "$page07")
 
 # The default skin's link tiles (the Link items of default00.txt).

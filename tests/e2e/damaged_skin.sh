@@ -15,7 +15,7 @@
 folder=$(home_folder)
 skins='\Nand Disk\My Documents\skins'
 scratch='\Nand Disk\My Documents\e2e-damaged-skin'
-default=$(device_file "$folder\\default00.bmp")
+default=$(device_file "$(default_bitmap)")
 night=$(device_file "$skins\\night00.bmp")
 cut="$skins\\e2e-cut00"
 odd="$skins\\e2e-odd00"
@@ -51,7 +51,7 @@ wait_home_page1 "$E2E_TMP/before.png"
 keep_pages
 # The default bitmap, the scratch folder and both skins (copies of the night
 # skin: its description and a damaged bitmap).
-keep_files "$folder\\default00.bmp" "$scratch" "$cut.txt" "$cut.bmp" "$odd.txt" "$odd.bmp"
+keep_files "$(default_bitmap)" "$scratch" "$cut.txt" "$cut.bmp" "$odd.txt" "$odd.bmp"
 on_failure put_back
 
 for skin in "$cut" "$odd"; do

@@ -7,7 +7,7 @@
 folder=$(home_folder)
 pages='\Nand Disk\My Documents\velk exec pages'
 pages_host=$(device_file "$pages")
-skin=$(device_file "$folder\\default00.bmp")
+skin=$(device_file "$(default_bitmap)")
 
 wait_window "$home_title" 60
 front_window "$home_title"

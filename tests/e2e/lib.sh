@@ -101,6 +101,8 @@
 #
 # The home screen's pages:
 #   home_folder                   prints the device path of the home screen's folder ("\...\VelkMenu")
+#   default_bitmap                prints the device path of the default skin's bitmap (default00.bmp
+#                                 beside the home screen)
 #   pim_store                     prints the device path of the PIM store (in \Windows, Wine's
 #                                 system folder, as Wine spells it)
 #   page1_shown                   succeeds when the screen shows page 1 of the default skin (its
@@ -415,7 +417,9 @@ hand_page() { "$VELK" cosh "$(home_screen)" "$1" || fail "the device shell could
 
 _e2e_pages_dir() { device_file "$(home_folder)"; }
 
-page1_shown() { screen_area_is 1 36 46 20 "$(device_file "$(home_folder)\\default00.bmp")" 241 36; }
+default_bitmap() { printf '%s\n' "$(home_folder)\\default00.bmp"; }
+
+page1_shown() { screen_area_is 1 36 46 20 "$(device_file "$(default_bitmap)")" 241 36; }
 
 wait_home_page1() {
     wait_window "$home_title" 60

@@ -8,7 +8,7 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-default=$(device_file "$folder\\default00.bmp")
+default=$(device_file "$(default_bitmap)")
 paper=$(device_file '\Nand Disk\My Documents\skins\paper02.bmp')
 paper_any=$(device_file '\Nand Disk\My Documents\skins\paper00.bmp')
 pages=$(device_file "$folder")
