@@ -87,7 +87,7 @@ void OnShellCommandLine(HWND window, LPARAM cookie)
     wchar_t commandLine[kTargetChars];
     commandLine[0] = 0;
     const bool delivered = CoshGetCommandLine(window, cookie, commandLine, sizeof(commandLine)) != 0;
-    // "-U" asks the home screen to stay behind; it names no page to show.
+    // kStayBehindCommandLine asks the home screen to stay behind; it names no page.
     const bool background = delivered && wcscmp(commandLine, kStayBehindCommandLine) == 0;
     if (delivered && commandLine[0] && !background) {
         commandLine[kTargetChars - 1] = 0;

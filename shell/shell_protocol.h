@@ -1,9 +1,9 @@
 // What other programs and the host's scripts say to the home screen, and what
 // they find it by: its main window, the messages that window takes, its
 // task-bar icons, the command line it is handed and the key it leaves for
-// the device's other programs. The home screen, assign, the device's tools
-// and the tests include this header; it holds constants alone and needs no
-// other header, so that any program can include it as it is.
+// the device's other programs. The home screen, assign and the tests
+// include this header; it holds constants alone and needs no other header,
+// so that any program can include it as it is.
 //
 // The build writes the same values out for the host's shell scripts
 // (build/generated/shell_protocol.sh, by shell/shell_protocol_sh.py): each
