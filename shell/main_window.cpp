@@ -30,7 +30,7 @@ void OnPaint(HWND window)
 // Reloads the shared links and the page, as when assign saved them.
 void OnReloadRequest(HWND window, WPARAM wParam)
 {
-    if (wParam != 1)
+    if (wParam != kReloadRequestWParam)
         return;
     LoadSharedItems();
     LoadPage();
@@ -88,8 +88,8 @@ void OnShellCommandLine(HWND window, LPARAM cookie)
     wchar_t commandLine[kTargetChars];
     commandLine[0] = 0;
     const bool delivered = CoshGetCommandLine(window, cookie, commandLine, sizeof(commandLine)) != 0;
-    // "-U" asks the home screen to stay behind; it names no page to show.
-    const bool background = delivered && wcscmp(commandLine, L"-U") == 0;
+    // kStayBehindCommandLine asks the home screen to stay behind; it names no page.
+    const bool background = delivered && wcscmp(commandLine, kStayBehindCommandLine) == 0;
     if (delivered && commandLine[0] && !background) {
         commandLine[kTargetChars - 1] = 0;
         SaveIfChanged();

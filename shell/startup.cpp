@@ -24,15 +24,9 @@
 #include "state.h"
 #include "text.h"
 
-const wchar_t kMainWindowClass[] = L"VelkShellb";
-const wchar_t kMainWindowTitle[] = L"VelkMenu II";
 const wchar_t kPimWindowClass[] = L"PIMCLASS";
 
 namespace {
-
-constexpr wchar_t kCaption[] = L"Velk Menu II";
-constexpr UINT kStartMenuIconId = 1;
-constexpr UINT kCloseAppIconId = 3;
 
 void AddTaskbarIcon(UINT id, UINT message, int iconResource, HICON& kept)
 {
@@ -59,8 +53,7 @@ void RemoveTaskbarIcon(UINT id)
 void WriteVersionKey()
 {
     HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\MENU\\VelkMenuII Velk Menu II\\VERSION", 0, KEY_SET_VALUE,
-                      &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
         return;
     DWORD major = 1, minor = 0;
     RegSetValueExW(key, L"MAJOR", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&major), sizeof(major));
@@ -101,7 +94,7 @@ void InitialisePaths(const wchar_t* modulePath, const wchar_t* commandLine)
             break;
         }
     }
-    if (!commandLine || TextLength(commandLine, 5) < 5) {
+    if (!commandLine || TextLength(commandLine, kPageCommandLineMinChars) < kPageCommandLineMinChars) {
         CopyText(paths->pagePath, kTargetChars, folder);
         AppendText(paths->pagePath, kTargetChars, L"page01.vpg");
     } else {
@@ -254,7 +247,7 @@ void RunAutostart()
 bool AskInitialisePages()
 {
     int answer = DeviceMessageBox(nullptr, L"Do you want to initialize the page files?\n\"No\" aborts the application.",
-                                  kCaption, MB_YESNOCANCEL | MB_TOPMOST);
+                                  kMessageCaption, MB_YESNOCANCEL | MB_TOPMOST);
     if (answer == IDYES) {
         for (int n = 0; n <= 19; ++n) {
             wchar_t file[MAX_PATH];

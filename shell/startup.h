@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include "shell_protocol.h"
+
 // The program: returns the exit code (0 when another copy runs or start-up fails).
 int VelkMenuMain(HINSTANCE instance, const wchar_t* commandLine);
 
@@ -23,6 +25,5 @@ void StartMakerMenu();
 void OnMainWindowCreate(HWND window);
 void OnMainWindowDestroy(HWND window);
 
-extern const wchar_t kMainWindowClass[];
-extern const wchar_t kMainWindowTitle[];
+// The main window's class and title are in shell_protocol.h.
 extern const wchar_t kPimWindowClass[];

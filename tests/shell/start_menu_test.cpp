@@ -463,7 +463,7 @@ TEST_F(StartMenuTest, TapsOnTheFirstIconOpenThePopupAndPassingOverItDoesNot)
         SCOPED_TRACE(c.notification);
         LRESULT result = -1;
         const bool shown = RunPopup(nullptr, nullptr, [&] {
-            result = SendMessageW(mainWindow, kStartMenuNotification, 1, c.notification);
+            result = SendMessageW(mainWindow, kStartMenuNotification, kStartMenuIconId, c.notification);
         });
         EXPECT_EQ(shown, c.opens);
         EXPECT_EQ(result, 0);

@@ -10,6 +10,7 @@
 #include "assign_dialog.h"
 #include "device.h"
 #include "dialog_script.h"
+#include "shell_protocol.h"
 #include "template_places.h"
 #include "resource.h"
 
@@ -887,9 +888,9 @@ TEST_F(AssignTest, EndingTheDialogPostsTheReloadNoticeToTheHomeScreen)
     WNDCLASSW wc = {};
     wc.lpfnWndProc = HomeScreenProc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VelkShellb";
+    wc.lpszClassName = kMainWindowClass;
     RegisterClassW(&wc);
-    HWND home = CreateWindowW(L"VelkShellb", L"VelkMenu II", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+    HWND home = CreateWindowW(kMainWindowClass, kMainWindowTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               wc.hInstance, nullptr);
     ASSERT_NE(nullptr, home);
     // Missing page file and nothing saved: the notice still goes.
@@ -897,8 +898,8 @@ TEST_F(AssignTest, EndingTheDialogPostsTheReloadNoticeToTheHomeScreen)
     MSG msg;
     bool got = false;
     while (PeekMessageW(&msg, home, 0, 0, PM_REMOVE)) {
-        if (msg.message == kReloadPagesMessage) {
-            EXPECT_EQ(1u, msg.wParam);
+        if (msg.message == kReloadRequest) {
+            EXPECT_EQ(WPARAM{kReloadRequestWParam}, msg.wParam);
             EXPECT_EQ(0, msg.lParam);
             got = true;
         }

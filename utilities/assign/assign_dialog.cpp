@@ -2,6 +2,7 @@
 
 #include "device.h"
 #include "resource.h"
+#include "shell_protocol.h"
 
 #include <cwchar>
 #include <new>
@@ -157,8 +158,8 @@ void AssignDialog::OnTimer(UINT_PTR id)
 void AssignDialog::OnDestroy()
 {
     ClearProgramList();
-    if (HWND shell = FindWindowW(L"VelkShellb", L"VelkMenu II"))
-        PostMessageW(shell, kReloadPagesMessage, 1, 0);
+    if (HWND shell = FindWindowW(kMainWindowClass, kMainWindowTitle))
+        PostMessageW(shell, kReloadRequest, kReloadRequestWParam, 0);
 }
 
 void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
@@ -345,7 +346,7 @@ void AssignDialog::RemoveLink()
     }
     if (linkTable[row].kind == kFolderLink &&
         ShowMessage(L"This item is a Directory link assigned on the desktop.\nDo you want to remove the link?",
-                    L"Velk Menu II", MB_YESNO | MB_ICONQUESTION) == IDNO)
+                    kMessageCaption, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     LRESULT count = SendMessageW(links, LB_GETCOUNT, 0, 0);
     SendMessageW(links, LB_DELETESTRING, row, 0);
