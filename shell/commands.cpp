@@ -11,7 +11,6 @@
 #include "pim_window.h"
 #include "resource.h"
 #include "skin.h"
-#include "startup.h"
 #include "state.h"
 #include "text.h"
 
@@ -240,4 +239,13 @@ void OnCommand(HWND window, int command)
         // go to the PIM window, which owns those popups.
         break;
     }
+}
+
+void StartMakerMenu()
+{
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    DeviceGetVersion(&version);
+    CoshExecute(mainWindow, version.dwMajorVersion >= 4 ? L"\\Program Disk\\menu.exe" : L"\\windows\\menu.exe",
+                nullptr);
 }

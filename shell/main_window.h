@@ -8,6 +8,10 @@ constexpr UINT kPimNotification = 1026;
 constexpr UINT kCloseAppNotification = 1027;   // task-bar icon 3
 constexpr UINT kReloadRequest = 1029;          // assign saved the pages: wParam 1
 
+// The main window's two task-bar icons (start menu, close the program in
+// front), added once the window stands; they go with the window.
+void AddTaskbarIcons();
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A new command line handed over by the device shell (message 0xB000).

@@ -97,6 +97,7 @@ void FolderViewTest::TearDown()
     pimList = nullptr;
     pimMode = false;
     holdTimer = 0;
+    pimHoldTimer = 0;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -313,9 +314,9 @@ void FolderViewTest::TapList(LPARAM point)
 bool FolderViewTest::HoldList(LPARAM point)
 {
     SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    // The timer's handler clears holdTimer and then runs the popup's modal
+    // The timer's handler clears pimHoldTimer and then runs the popup's modal
     // loop; the pump returns once that loop has ended.
-    const bool fired = holdTimer != 0 && PumpUntil([] { return holdTimer == 0; });
+    const bool fired = pimHoldTimer != 0 && PumpUntil([] { return pimHoldTimer == 0; });
     SendMessageW(pimList, WM_LBUTTONUP, 0, point);
     return fired;
 }
