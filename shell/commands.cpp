@@ -2,6 +2,7 @@
 
 #include "coshell.h"
 #include "device.h"
+#include "device_path.h"
 #include "folder_view.h"
 #include "dialogs.h"
 #include "pages.h"
@@ -35,13 +36,13 @@ void Repaint(HWND window, const RECT* area)
     UpdateWindow(window);
 }
 
-// Starts a program of the home screen's folder.
+// Starts a program of the home screen's folder; one whose path would not fit
+// is not started under a shorter one.
 void StartUtility(HWND window, const wchar_t* name, const wchar_t* parameters)
 {
     wchar_t program[kTargetChars];
-    CopyText(program, kTargetChars, paths->programFolder);
-    AppendText(program, kTargetChars, name);
-    CoshExecute(window, program, parameters);
+    if (JoinDevicePath(program, paths->programFolder, name))
+        CoshExecute(window, program, parameters);
 }
 
 void AssignSelectedItem(HWND window, LinkDialogMode mode, int16_t kind)

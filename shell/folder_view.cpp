@@ -163,13 +163,9 @@ bool FolderPathUpTo(UINT n, wchar_t (&out)[kTargetChars])
         item.cch = ARRAYSIZE(text);
         if (!GetMenuItemInfoW(pathMenu, command, FALSE, &item))
             break;
-        const size_t length = TextLength(out, kTargetChars);
-        if (length + 1 + TextLength(text, kTargetChars) >= kTargetChars) {
-            out[0] = 0;
+        // The root is the empty path: its first component joins as "\" + name.
+        if (!JoinDevicePath(out, out, text))
             return false;
-        }
-        AppendText(out, kTargetChars, L"\\");
-        AppendText(out, kTargetChars, text);
     }
     return true;
 }
