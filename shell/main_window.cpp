@@ -1,6 +1,10 @@
 #include "main_window.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
 #include <windowsx.h>
+
+#include <initializer_list>
 
 #include "coshell.h"
 #include "commands.h"
@@ -10,8 +14,9 @@
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pim_window.h"
+#include "resource.h"
+#include "scoped_win.h"
 #include "start_menu.h"
-#include "startup.h"
 #include "state.h"
 #include "stylus.h"
 #include "stylus_menu.h"
@@ -19,12 +24,78 @@
 
 namespace {
 
+void AddTaskbarIcon(UINT id, UINT message, int iconResource, HICON& kept)
+{
+    kept = static_cast<HICON>(LoadImageW(shellInstance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, 16, 16, 0));
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = mainWindow;
+    data.uID = id;
+    data.uFlags = NIF_MESSAGE | NIF_ICON;
+    data.uCallbackMessage = message;
+    data.hIcon = kept;
+    Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+void RemoveTaskbarIcon(UINT id)
+{
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = mainWindow;
+    data.uID = id;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+// The skin's memory DC, menu 125 with its options and items submenus, and the
+// start menu.
+void OnCreate()
+{
+    {
+        ScopedWindowDc screen(nullptr);
+        skinDC = CreateCompatibleDC(screen.get());
+    }
+    shellMenu = LoadMenuW(shellInstance, MAKEINTRESOURCEW(IDR_SHELL_MENU));
+    optionsMenu = GetSubMenu(shellMenu, 3);
+    itemsMenu = GetSubMenu(shellMenu, 2);
+    CheckMenuItem(optionsMenu, ID_SAVE_CHANGES, MF_BYCOMMAND | (saveChanges ? MF_CHECKED : MF_UNCHECKED));
+    CreateStartMenu();
+}
+
+// The home screen's orderly shutdown: the page is saved when it changed, the
+// button colour the skin set goes back to the system's grey, and everything
+// the run made goes.
+void OnDestroy()
+{
+    SaveIfChanged();
+    if (GetSysColor(COLOR_BTNFACE) != RGB(192, 192, 192)) {
+        INT element = COLOR_BTNFACE;
+        COLORREF grey = RGB(192, 192, 192);
+        SetSysColors(1, &element, &grey);
+    }
+    CloseKept<ScopedMemoryDc>(skinDC);
+    CloseKept<ScopedBitmap>(skinBitmap);
+    DestroyMenu(shellMenu);
+    shellMenu = optionsMenu = itemsMenu = nullptr;
+    FreeShellState();
+    RemoveTaskbarIcon(kStartMenuIconId);
+    RemoveTaskbarIcon(kCloseAppIconId);
+    for (HICON& icon : taskbarIcons)
+        CloseKept<ScopedIcon>(icon);
+    ReleaseStartMenu();
+    for (HFONT* font : {&mainFontHandle, &smallFontHandle})
+        CloseKept<ScopedFont>(*font);
+    if (pimIcons)
+        ImageList_Destroy(pimIcons);
+    pimIcons = nullptr;
+    mainWindow = nullptr;
+    pimWindow = nullptr;
+    PostQuitMessage(0);
+}
+
 void OnPaint(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    PaintPage(dc);
-    EndPaint(window, &paint);
+    ScopedPaint paint(window);
+    PaintPage(paint.get());
 }
 
 // Reloads the shared links and the page, as when assign saved them.
@@ -83,6 +154,12 @@ void OnPowerBroadcast(HWND window)
 
 }  // namespace
 
+void AddTaskbarIcons()
+{
+    AddTaskbarIcon(kStartMenuIconId, kStartMenuNotification, IDI_START_MENU, taskbarIcons[0]);
+    AddTaskbarIcon(kCloseAppIconId, kCloseAppNotification, IDI_CLOSE_APP, taskbarIcons[1]);
+}
+
 void OnShellCommandLine(HWND window, LPARAM cookie)
 {
     wchar_t commandLine[kTargetChars];
@@ -113,10 +190,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE:
-        OnMainWindowCreate(window);
+        OnCreate();
         return 0;
     case WM_DESTROY:
-        OnMainWindowDestroy(window);
+        OnDestroy();
         return 0;
     case WM_PAINT:
         OnPaint(window);

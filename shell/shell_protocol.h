@@ -15,6 +15,8 @@
 // The main window, as FindWindowW(kMainWindowClass, kMainWindowTitle) finds it.
 inline constexpr wchar_t kMainWindowClass[] = L"VelkShellb";
 inline constexpr wchar_t kMainWindowTitle[] = L"VelkMenu II";
+// The PIM window, the main window's child that shows the calendar and folders.
+inline constexpr wchar_t kPimWindowClass[] = L"PIMCLASS";
 
 // The caption of the home screen's message boxes, and of assign's.
 inline constexpr wchar_t kMessageCaption[] = L"Velk Menu II";

@@ -1,4 +1,5 @@
-// The home screen's start-up, its paths and its orderly shutdown.
+// The home screen's start-up and its paths; the main window's destruction
+// (main_window) shuts it down.
 #pragma once
 #include <windows.h>
 
@@ -19,11 +20,3 @@ void ReadOwnerName();
 void RunAutostart();
 // The prompt shown when the stylus is down at start; true means stop.
 bool AskInitialisePages();
-void StartMakerMenu();
-
-// The main window's creation and destruction.
-void OnMainWindowCreate(HWND window);
-void OnMainWindowDestroy(HWND window);
-
-// The main window's class and title are in shell_protocol.h.
-extern const wchar_t kPimWindowClass[];

@@ -40,6 +40,22 @@ HWND pimWindow;
 HWND pimList;
 SYSTEMTIME pimDate;
 bool pimMode;
+
+RECT pimRect;
+wchar_t pimTitle[kPimTitleChars];
+POINT pressPoint;
+bool pimDragged;
+UINT_PTR pimHoldTimer;
+HMENU pimMenu;
+HMENU fileMenu;
+
+HMENU pathMenu;
+wchar_t fileFilter[kFileFilterChars];
+
+HMENU startMenu;
+wchar_t* folderNameStore;
+HBRUSH menuBrush;
+HBRUSH highlightBrush;
 HDC skinDC;
 HBITMAP skinBitmap;
 HMENU shellMenu;

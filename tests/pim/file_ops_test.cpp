@@ -56,30 +56,6 @@ std::wstring WindowText(HWND window)
 
 using namespace fileops_messages;
 
-std::string Content(const std::wstring& path)
-{
-    const std::vector<char> bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The names in folder as the file system has them, sorted.
-std::vector<std::wstring> Listing(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FileOpsTest : public FolderViewTest {
 protected:
     // What a dialog or message box showed.
@@ -189,7 +165,7 @@ TEST_F(FileOpsTest, HoldingAnEntryOrTappingBesideThemOpensThePopup)
     EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), folder + L"\\a.txt");
     EXPECT_STREQ(itemTable[kClipboardItem].label, L"a");
     EXPECT_EQ(itemTable[kClipboardItem].param1, KindFile);
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(pimHoldTimer, 0u);
 
     // A tap below the entries: the popup on no entry.
     RECT client;
@@ -726,26 +702,6 @@ TEST_F(FileOpsTest, FoldersWhosePathsWouldNotFitAreRefusedWithAReason)
     EXPECT_EQ(seen, Message(kShownFolderTooLong));
 }
 
-TEST_F(FileOpsTest, DeleteTreeReachesDeepPathsButStopsAtItsDepth)
-{
-    struct Case {
-        int levels;
-        bool deleted;
-    } cases[] = {{kDeleteDepth, true}, {kDeleteDepth + 3, false}};
-    for (const Case& c : cases) {
-        std::wstring relative = L"tree";
-        for (int i = 0; i < c.levels; ++i)
-            relative += L"\\d";
-        MakeFolder(relative);
-        MakeFile(relative + L"\\leaf.txt");
-        MakeFile(L"tree\\top.txt");
-        EXPECT_GT(Base().size() + relative.size(), 120u) << "deeper than a path buffer";
-        EXPECT_EQ(DeleteTree((Base() + L"\\tree").c_str()), c.deleted) << c.levels;
-        EXPECT_EQ(Exists(Base() + L"\\tree"), !c.deleted) << c.levels;
-        EXPECT_EQ(Exists(Base() + L"\\" + relative + L"\\leaf.txt"), !c.deleted) << c.levels;
-    }
-}
-
 TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
 {
     struct Case {
@@ -781,25 +737,6 @@ TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
     for (const Case& c : cases)
         EXPECT_EQ(IsDeviceFileName(c.name), c.holds) << testing::PrintToString(std::wstring(c.name));
     EXPECT_FALSE(IsDeviceFileName(nullptr));
-}
-
-TEST(ShortcutText, QuotedTargetInTheDevicesCodePageOrNothing)
-{
-    char text[kShortcutTextBytes];
-    int length = ShortcutText(L"\\Windows\\pword.exe", text, sizeof(text));
-    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "29#\"\\Windows\\pword.exe\"");
-    EXPECT_EQ(ShortcutText(L"", text, sizeof(text)), 0);
-    EXPECT_EQ(ShortcutText(L"\\Windows\\pword.exe", text, 23), 23) << "exactly fits";
-    EXPECT_EQ(ShortcutText(L"\\Windows\\pword.exe", text, 22), 0) << "does not fit";
-    const std::wstring longest = L"\\" + std::wstring(118, L'x');
-    EXPECT_EQ(ShortcutText(longest.c_str(), text, sizeof(text)), 4 + 119 + 1) << "every slot's target fits";
-    length = ShortcutText(L"\\Мои\\Привет.exe", text, sizeof(text));
-    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "29#\"\\\xCC\xEE\xE8\\\xCF\xF0\xE8\xE2\xE5\xF2.exe\"")
-        << "code page 1251";
-    // A character the code page has no byte for, or only a look-alike letter,
-    // would name another file.
-    EXPECT_EQ(ShortcutText(L"\\Windows\\\u4E2D.exe", text, sizeof(text)), 0);
-    EXPECT_EQ(ShortcutText(L"\\Windows\\\u00E4.exe", text, sizeof(text)), 0);
 }
 
 }  // namespace

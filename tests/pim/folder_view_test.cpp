@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device_path.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
 #include "picker_driver.h"
@@ -238,7 +239,7 @@ TEST_F(FolderViewTest, TappingEntriesGoesInAndUp)
     ASSERT_EQ(index, 1);
     // A tap on the entry, as the stylus makes it.
     TapList(EntryPoint(index));
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(pimHoldTimer, 0u);
     EXPECT_EQ(std::wstring(pimTitle), L"inner (*.*)");
     EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"note.txt", kImageBlank}}));
     wchar_t shown[kTargetChars];
@@ -350,9 +351,9 @@ TEST_F(FolderViewTest, PathsThatDoNotFitAreNeitherShownNorOpened)
     EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}}));
 
     wchar_t joined[kTargetChars];
-    EXPECT_TRUE(JoinPath(joined, base.c_str(), fits.c_str()));
+    EXPECT_TRUE(JoinDevicePath(joined, base.c_str(), fits.c_str()));
     EXPECT_EQ(std::wstring(joined), base + L"\\" + fits);
-    EXPECT_FALSE(JoinPath(joined, base.c_str(), tooLong.c_str()));
+    EXPECT_FALSE(JoinDevicePath(joined, base.c_str(), tooLong.c_str()));
     EXPECT_STREQ(joined, L"");
 }
 
@@ -417,7 +418,7 @@ TEST_F(FolderViewTest, TappingTheTitleStripOpensThePathMenu)
     EXPECT_TRUE(shown);
     EXPECT_EQ(std::wstring(pimTitle), L"Docs (*.exe)");
     EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"b.exe", kImageBlank}}));
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(pimHoldTimer, 0u);
 
     // Cancelled, the menu changes nothing.
     const HMENU before = pathMenu;

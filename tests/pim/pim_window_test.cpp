@@ -313,6 +313,7 @@ protected:
         pimList = nullptr;
         pimMode = false;
         holdTimer = 0;
+        pimHoldTimer = 0;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         }
@@ -592,7 +593,7 @@ TEST_F(PimWindowTest, ShortMovesTapTheStripLongerOnesDragTheWindow)
         EXPECT_EQ(after.right - after.left, before.right - before.left);
         EXPECT_EQ(pimRect.left, after.left);
         EXPECT_EQ(pimRect.top, after.top);
-        EXPECT_EQ(holdTimer, 0u);
+        EXPECT_EQ(pimHoldTimer, 0u);
         EXPECT_NE(GetCapture(), pimWindow);
         if (c.drags) {
             // Both the page where the window was and the window where it is
@@ -798,7 +799,8 @@ TEST_F(PimWindowTest, HoldingTheStripOpensThePimPopup)
             PostMessageW(popup, WM_KEYDOWN, key, 0);
     });
     SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
-    EXPECT_EQ(holdTimer, kPimTitleTimerId);
+    EXPECT_EQ(pimHoldTimer, kPimTitleTimerId);
+    EXPECT_EQ(holdTimer, 0u) << "the page's hold is its own";
     const RECT other = {10, 25, 230, 280};
     const bool resized = PumpUntil([&] {
         const RECT place = PimPlace();
@@ -807,7 +809,7 @@ TEST_F(PimWindowTest, HoldingTheStripOpensThePimPopup)
     driver.join();
     EXPECT_TRUE(popupShown);
     EXPECT_TRUE(resized);
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(pimHoldTimer, 0u);
 }
 
 TEST_F(PimWindowTest, APressOnTheListStartsItsHoldAndATapEndsIt)
@@ -820,11 +822,12 @@ TEST_F(PimWindowTest, APressOnTheListStartsItsHoldAndATapEndsIt)
     ASSERT_TRUE(SendMessageW(pimList, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
     const LPARAM at = CentreOf(first);
     SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    EXPECT_EQ(holdTimer, kPimListTimerId);
+    EXPECT_EQ(pimHoldTimer, kPimListTimerId);
+    EXPECT_EQ(holdTimer, 0u) << "the page's hold is its own";
     EXPECT_EQ(pressPoint.x, LOWORD(at));
     EXPECT_EQ(pressPoint.y, HIWORD(at));
     SendMessageW(pimList, WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(holdTimer, 0u) << "the tap (NM_CLICK) stops the hold";
+    EXPECT_EQ(pimHoldTimer, 0u) << "the tap (NM_CLICK) stops the hold";
     EXPECT_TRUE(IsWindowVisible(pimWindow));
     EXPECT_EQ(ListLines().size(), 3u) << "a tap changes nothing in the day view";
 }

@@ -1,6 +1,7 @@
 #include "assign_dialog.h"
 
 #include "device.h"
+#include "device_path.h"
 #include "resource.h"
 #include "shell_protocol.h"
 
@@ -21,16 +22,6 @@ const wchar_t* const kEmptySharedRow = L"(пусто)";
 
 // One level of the program search: folder, sub-path and "*.*".
 constexpr size_t kPatternChars = 164;
-
-bool Append(wchar_t* buffer, size_t count, const wchar_t* text)
-{
-    size_t length = wcslen(buffer);
-    size_t add = wcslen(text);
-    if (length + add >= count)
-        return false;
-    memcpy(buffer + length, text, (add + 1) * sizeof(wchar_t));
-    return true;
-}
 
 const MessageMapEntry kAssignMap[] = {
     OnClicked(IDC_NAND, &AssignDialog::OnNand),
@@ -166,8 +157,8 @@ void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
 {
     wchar_t pattern[kPatternChars] = {};
     // A folder too deep for the pattern buffer is not searched.
-    if (!Append(pattern, ARRAYSIZE(pattern), storageFolder) || !Append(pattern, ARRAYSIZE(pattern), subPath) ||
-        !Append(pattern, ARRAYSIZE(pattern), L"*.*"))
+    // storageFolder ends in "\", and so does a sub-path below it.
+    if (!JoinDevicePath(pattern, storageFolder, subPath) || !JoinDevicePath(pattern, pattern, L"*.*"))
         return;
     WIN32_FIND_DATAW entry;
     HANDLE search = DeviceFindFirstFile(pattern, &entry);
@@ -179,13 +170,13 @@ void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!withSubFolders || wcscmp(name, L"Patch") == 0)
                 continue;
-            wchar_t deeper[kPatternChars] = {};
+            // The folder with its closing "\"; its sub-path is what follows
+            // storageFolder.
             wchar_t folder[kPatternChars] = {};
             // A link to a folder is not followed: what it holds is not the device's.
-            if (Append(deeper, ARRAYSIZE(deeper), subPath) && Append(deeper, ARRAYSIZE(deeper), name) &&
-                Append(deeper, ARRAYSIZE(deeper), L"\\") && Append(folder, ARRAYSIZE(folder), storageFolder) &&
-                Append(folder, ARRAYSIZE(folder), deeper) && DeviceIsOwnEntry(folder))
-                ScanPrograms(deeper, withSubFolders);
+            if (JoinDevicePath(folder, storageFolder, subPath) && JoinDevicePath(folder, folder, name) &&
+                JoinDevicePath(folder, folder, L"") && DeviceIsOwnEntry(folder))
+                ScanPrograms(folder + wcslen(storageFolder), withSubFolders);
             continue;
         }
         size_t length = wcslen(name);
@@ -301,8 +292,7 @@ void AssignDialog::AddLink()
         subPath = L"";
 
     wchar_t target[kSlotChars] = {};
-    bool fits = Append(target, ARRAYSIZE(target), storageFolder) && Append(target, ARRAYSIZE(target), subPath) &&
-                Append(target, ARRAYSIZE(target), fileName);
+    bool fits = JoinDevicePath(target, storageFolder, subPath) && JoinDevicePath(target, target, fileName);
     AddRefusal refusal = fits ? CheckNewLink(linkTable, currentPage, target) : AddRefusal::TargetTooLong;
     if (refusal == AddRefusal::PageFull) {
         // Kept short, so that the message box fits the 240-pixel screen.
