@@ -9,6 +9,7 @@
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "pim_window.h"
 #include "start_menu.h"
 #include "startup.h"
 #include "state.h"
@@ -24,6 +25,16 @@ void OnPaint(HWND window)
     HDC dc = BeginPaint(window, &paint);
     PaintPage(dc);
     EndPaint(window, &paint);
+}
+
+// Another page is loaded (SwitchPage): draw it and lay out the PIM window on it.
+void OnPageShown()
+{
+    if (mainWindow) {
+        InvalidateRect(mainWindow, nullptr, FALSE);
+        UpdateWindow(mainWindow);
+    }
+    LayoutPimWindow();
 }
 
 // Reloads the shared links and the page, as when assign saved them.
@@ -112,6 +123,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE:
+        SetPageShownHandler(OnPageShown);
         OnMainWindowCreate(window);
         return 0;
     case WM_DESTROY:

@@ -39,6 +39,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import skinlib  # noqa: E402
 
+# The layout is shell/page_format.h's: tests/shell/page_format_test.cpp reads
+# every file written here through it and writes it again byte for byte.
 TARGET_BYTES = 240
 LABEL_BYTES = 60
 NAME_BYTES = 64
