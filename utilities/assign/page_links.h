@@ -10,8 +10,6 @@
 //
 // No window code here, so that the rules are tested on their own.
 #pragma once
-#include <windows.h>
-
 #include <cstddef>
 #include <cstdint>
 
