@@ -98,6 +98,16 @@ void OnPaint(HWND window)
     PaintPage(paint.get());
 }
 
+// Another page is loaded (SwitchPage): draw it and lay out the PIM window on it.
+void OnPageShown()
+{
+    if (mainWindow) {
+        InvalidateRect(mainWindow, nullptr, FALSE);
+        UpdateWindow(mainWindow);
+    }
+    LayoutPimWindow();
+}
+
 // Reloads the shared links and the page, as when assign saved them.
 void OnReloadRequest(HWND window, WPARAM wParam)
 {
@@ -190,6 +200,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE:
+        SetPageShownHandler(OnPageShown);
         OnCreate();
         return 0;
     case WM_DESTROY:

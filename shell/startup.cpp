@@ -225,7 +225,7 @@ bool AskInitialisePages()
     int answer = DeviceMessageBox(nullptr, L"Do you want to initialize the page files?\n\"No\" aborts the application.",
                                   kMessageCaption, MB_YESNOCANCEL | MB_TOPMOST);
     if (answer == IDYES) {
-        for (int n = 0; n <= 19; ++n) {
+        for (int n = 0; n <= kLastPage; ++n) {
             wchar_t file[MAX_PATH];
             _snwprintf(file, ARRAYSIZE(file), L"%lspage%2.2d.vpg", paths->programFolder, n);
             file[ARRAYSIZE(file) - 1] = 0;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <cstdint>
 
+#include "page_format.h"
 #include "skin_format.h"
 
 // Fixed sizes of the page data. Paths and targets are 120 characters with the
@@ -48,8 +49,7 @@ enum ItemType : int16_t {
     InertHotSpot = -1,
 };
 
-// Link kinds, the same word in memory and in page files.
-enum LinkKind : int16_t { KindEmpty = 0, KindFile = 1, KindFolder = 2 };
+// Link kinds (KindEmpty, KindFile, KindFolder) are page_format.h's.
 
 struct PageItem {
     RECT rect;

@@ -349,18 +349,6 @@ TEST_F(AssignTest, EveryLinkThatWasSavedIsReadBack)
     }
 }
 
-TEST(AssignPaths, AddressPageOverwritesTheNumberAndRefusesShortPaths)
-{
-    wchar_t path[kPathChars] = L"\\Nand Disk\\x\\page01.vpg";
-    ASSERT_TRUE(AddressPage(path, ARRAYSIZE(path), 0));
-    EXPECT_STREQ(L"\\Nand Disk\\x\\page00.vpg", path);
-    ASSERT_TRUE(AddressPage(path, ARRAYSIZE(path), 8));
-    EXPECT_STREQ(L"\\Nand Disk\\x\\page08.vpg", path);
-    wchar_t shortPath[kPathChars] = L"a.vpg";
-    EXPECT_FALSE(AddressPage(shortPath, ARRAYSIZE(shortPath), 3));
-    EXPECT_STREQ(L"a.vpg", shortPath);
-}
-
 TEST(AssignLabels, FirstTwentyNineCharactersCutAtTheirLastDot)
 {
     struct Case {

@@ -256,10 +256,10 @@ void AssignDialog::ShowPageLinks()
     for (int i = 0; i < kLinkSlots; ++i) {
         const LinkSlot& slot = linkTable[i];
         // Page 0's slots are the shared hot spots: row i stays slot i.
-        const bool shown = currentPage == 0 ? i < PageLinkCapacity(0) : slot.kind != kEmptyLink;
+        const bool shown = currentPage == 0 ? i < PageLinkCapacity(0) : slot.kind != KindEmpty;
         if (!shown)
             continue;
-        const wchar_t* text = slot.kind == kEmptyLink ? kEmptySharedRow : slot.label;
+        const wchar_t* text = slot.kind == KindEmpty ? kEmptySharedRow : slot.label;
         LRESULT row = SendMessageW(links, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         if (row >= 0)
             SendMessageW(links, LB_SETITEMDATA, row, slot.kind);
@@ -320,7 +320,7 @@ void AssignDialog::AddLink()
             SendMessageW(links, LB_DELETESTRING, row, 0);
         return;
     }
-    SendMessageW(links, LB_SETITEMDATA, row, kFileLink);
+    SendMessageW(links, LB_SETITEMDATA, row, KindFile);
     InsertLink(linkTable, static_cast<int>(row), label, target);
 }
 
@@ -334,7 +334,7 @@ void AssignDialog::RemoveLink()
         RemoveSharedLink(static_cast<int>(row));
         return;
     }
-    if (linkTable[row].kind == kFolderLink &&
+    if (linkTable[row].kind == KindFolder &&
         ShowMessage(L"This item is a Directory link assigned on the desktop.\nDo you want to remove the link?",
                     kMessageCaption, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
@@ -359,7 +359,7 @@ void AssignDialog::AddSharedLink(int selectedRow, const wchar_t* label, const wc
 
 void AssignDialog::RemoveSharedLink(int row)
 {
-    if (row >= PageLinkCapacity(0) || linkTable[row].kind == kEmptyLink)
+    if (row >= PageLinkCapacity(0) || linkTable[row].kind == KindEmpty)
         return;
     ClearLinkAt(linkTable, row);
     ShowPageLinks();
