@@ -60,7 +60,9 @@ winepath_of() { (cd "$prefix/drive_c" && in_device winepath -w "$1"); }
 # to SECONDS for it (for ever when SECONDS is empty). flock keeps the lock
 # itself: the function and everything it starts, among them Wine's server, the
 # device's desktop and the X servers that outlive velk, never hold it. The
-# status is the function's, or 75 when the lock did not come in time.
+# function has the parts and the device, not what this shell set besides:
+# it takes its values as arguments. The status is the function's, or 75 when
+# the lock did not come in time.
 locked() {
     local file=$1 seconds=$2
     shift 2
