@@ -30,11 +30,15 @@ stylus_down() { move_to "$1" "$2" "$3" && sleep 0.05 && x mousedown 1; }
 
 lift_stylus() { x mouseup 1 || fail "xdotool could not lift the stylus"; }
 
-cmd_tap() {
-    [ $# -eq 2 ] || fail "usage: ./velk tap X Y"
-    check_point "$1" "$2"
-    on_screen tap_at "$1" "$2"
+# at_point USAGE FUNCTION [X Y]: a command of one point on the screen, X Y
+# checked, then FUNCTION WINDOW X Y.
+at_point() {
+    [ $# -eq 4 ] || fail "usage: ./velk $1"
+    check_point "$3" "$4"
+    on_screen "$2" "$3" "$4"
 }
+
+cmd_tap() { at_point "tap X Y" tap_at "$@"; }
 
 tap_at() {
     stylus_down "$1" "$2" "$3" && sleep 0.08 && x mouseup 1 ||
@@ -56,11 +60,7 @@ hold_at() {
     lift_stylus
 }
 
-cmd_press() {
-    [ $# -eq 2 ] || fail "usage: ./velk press X Y"
-    check_point "$1" "$2"
-    on_screen press_at "$1" "$2"
-}
+cmd_press() { at_point "press X Y" press_at "$@"; }
 
 press_at() { stylus_down "$1" "$2" "$3" || fail "xdotool could not press the screen"; }
 
@@ -76,11 +76,7 @@ release_at() {
     lift_stylus
 }
 
-cmd_move() {
-    [ $# -eq 2 ] || fail "usage: ./velk move X Y"
-    check_point "$1" "$2"
-    on_screen move_stylus "$1" "$2"
-}
+cmd_move() { at_point "move X Y" move_stylus "$@"; }
 
 move_stylus() { move_to "$1" "$2" "$3" || fail "xdotool could not move the stylus"; }
 
