@@ -4,8 +4,15 @@
 
 state=$root/.velk
 build=$root/build
-# The home screen's window title: velk waits for it at boot and sends it commands.
-boot_window="VelkMenu II"
+# shell_protocol: reads what the home screen speaks to other programs, which
+# the build writes from shell/shell_protocol.h (shell_main_window_title, the
+# window velk waits for at boot and sends commands to; shell_id_show_hot_spots ...).
+shell_protocol() {
+    local file=$build/generated/shell_protocol.sh
+    [ -f "$file" ] || fail "the build's $file is missing" "build first: ./velk run"
+    # shellcheck source=/dev/null
+    . "$file"
+}
 
 export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 # Fixed time zone and locale: the device is a Russian pocket computer with

@@ -121,7 +121,10 @@ press_key() {
 
 # The home screen draws the outlines of its hot spots itself ("show hot
 # spots", a command that turns them on and off).
-toggle_hotspots() { devwin command "$boot_window" 40033; }
+toggle_hotspots() {
+    shell_protocol
+    devwin command "$shell_main_window_title" "$shell_id_show_hot_spots"
+}
 
 cmd_shot() {
     local hotspots=0

@@ -46,8 +46,9 @@ boot_device() {
         done
         fail "the device shell did not start within ${boot_timeout} s (see $log)" "run ./velk reset"
     fi
-    devwin wait "$boot_window" "$boot_timeout" ||
-        fail "the home screen (\"$boot_window\") did not appear within ${boot_timeout} s (see $log)" \
+    shell_protocol
+    devwin wait "$shell_main_window_title" "$boot_timeout" ||
+        fail "the home screen (\"$shell_main_window_title\") did not appear within ${boot_timeout} s (see $log)" \
             "run ./velk reset; ./velk windows lists what the device shows"
 }
 
@@ -106,7 +107,7 @@ cmd_boot() {
 boot_unless_running() {
     device_display=$(ensure_display) || exit 1
     if screen_window "$device_display" >/dev/null && devwin shell &&
-        { ! home_screen_installed || devwin wait "$boot_window" 0; }; then
+        { ! home_screen_installed || { shell_protocol && devwin wait "$shell_main_window_title" 0; }; }; then
         return 0
     fi
     boot_device
