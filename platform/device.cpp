@@ -290,14 +290,11 @@ BitmapFault DeviceCheckBitmapFile(const wchar_t* path)
     if (!file)
         return BitmapFault::Unreadable;
     unsigned char head[kBitmapHeadBytes];
-    DWORD high = 0;
-    const DWORD low = GetFileSize(file.get(), &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
-        return BitmapFault::Unreadable;
+    uint64_t size = 0;
     DWORD got = 0;
-    if (!ReadFile(file.get(), head, sizeof(head), &got, nullptr))
+    if (!DeviceFileSize(file.get(), &size) || !ReadFile(file.get(), head, sizeof(head), &got, nullptr))
         return BitmapFault::Unreadable;
-    return CheckBitmapFile(head, got, (static_cast<uint64_t>(high) << 32) | low);
+    return CheckBitmapFile(head, got, size);
 }
 
 HBITMAP DeviceLoadDIBitmap(const wchar_t* path)
@@ -414,4 +411,16 @@ BOOL DeviceInsertMenuItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEM
 bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target)
 {
     return MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool DeviceFileSize(HANDLE file, uint64_t* size)
+{
+    // The device's GetFileSize returns the low and high words; a low word of
+    // all ones is a size, not a failure, when the last error says so.
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return false;
+    *size = (static_cast<uint64_t>(high) << 32) | low;
+    return true;
 }

@@ -147,6 +147,16 @@ inline ScopedRegKey OpenRegKey(HKEY root, const wchar_t* path, REGSAM access)
     return ScopedRegKey(key);
 }
 
+// Closes a handle kept in a plain variable that outlives any scope (the home
+// screen's shared state) through its owner, and leaves the variable empty:
+// CloseKept<ScopedBrush>(menuBrush).
+template <class OwnerType>
+void CloseKept(typename OwnerType::Handle& handle)
+{
+    OwnerType closing(handle);
+    handle = OwnerType().get();
+}
+
 // A window's DC from GetDC, given back with ReleaseDC. The second form takes
 // over a DC of window that another call gave (GetWindowDC).
 class ScopedWindowDc {
