@@ -49,8 +49,7 @@ void ApplyFonts(uint16_t mainCode, uint16_t smallCode)
     if ((mainCode & kFontShapeBits) != (mainFont & kFontShapeBits) || !mainFontHandle) {
         HFONT made = CreateSkinFont(mainCode);
         if (made) {
-            if (mainFontHandle)
-                DeleteObject(mainFontHandle);
+            CloseKept<ScopedFont>(mainFontHandle);
             mainFontHandle = made;
         }
     }
@@ -58,11 +57,10 @@ void ApplyFonts(uint16_t mainCode, uint16_t smallCode)
     if ((smallCode & kFontShapeBits) != (smallFont & kFontShapeBits) || !smallFontHandle) {
         HFONT made = CreateSkinFont(smallCode);
         if (made) {
-            HFONT old = smallFontHandle;
+            // The list lets go of the old font before it is deleted.
+            const ScopedFont old(smallFontHandle);
             smallFontHandle = made;
             RedrawPimList();
-            if (old)
-                DeleteObject(old);
         }
     }
     smallFont = smallCode;
@@ -213,8 +211,7 @@ bool LoadSkinBitmap()
     if (!loaded)
         return false;
     SelectObject(skinDC, loaded);
-    if (skinBitmap)
-        DeleteObject(skinBitmap);
+    CloseKept<ScopedBitmap>(skinBitmap);
     skinBitmap = loaded;
     return true;
 }
@@ -257,8 +254,7 @@ void LoadIconStrips()
     SetTaskbarIcon(kStartMenuIconId, icons[0]);
     SetTaskbarIcon(kCloseAppIconId, icons[1]);
     for (int i = 0; i < 2; ++i) {
-        if (taskbarIcons[i])
-            DestroyIcon(taskbarIcons[i]);
+        CloseKept<ScopedIcon>(taskbarIcons[i]);
         taskbarIcons[i] = icons[i];
     }
 }
