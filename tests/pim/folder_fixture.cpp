@@ -257,45 +257,6 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
     return shown;
 }
 
-bool FolderViewTest::WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive)
-{
-    std::atomic<bool> done{false};
-    std::atomic<bool> shown{false};
-    std::thread driver([&] {
-        HWND dialog = nullptr;
-        WaitFor([&] { return done || (dialog = pickertest::FindDialog(thread_, L"")) != nullptr; });
-        if (!dialog)
-            return;
-        shown = true;
-        if (boxcheck::IsMessageBox(dialog)) {
-            EXPECT_TRUE(boxcheck::FitsTheScreen(dialog));
-        }
-        drive(dialog);
-        if (!WaitFor([&] { return !IsWindow(dialog); }))
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    });
-    action();
-    done = true;
-    driver.join();
-    return shown;
-}
-
-bool FolderViewTest::PumpUntil(const std::function<bool()>& condition)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > pickertest::kWaitMs)
-            return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-    return true;
-}
-
 LPARAM FolderViewTest::EntryPoint(int index)
 {
     RECT r = {};

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "modal_driver.h"
+
 namespace pickertest {
 
-// Generous: the machine may be small and busy.
-constexpr DWORD kWaitMs = 30000;
-
-// Polls until the condition holds or the time runs out.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
+// The waits and the dialog search are the modal driver's.
+using modal::FindDialog;
+using modal::kWaitMs;
+using modal::WaitFor;
 
 // Runs pick(request) on this thread; meanwhile drive runs on a second thread
 // with the picker's window (a dialog of this thread with the caption given).
@@ -24,10 +25,6 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
 // every dialog of this thread is cancelled, so that the test never hangs.
 BOOL RunPicker(const std::function<BOOL(OPENFILENAMEW*)>& pick, OPENFILENAMEW* request,
                const std::wstring& caption, const std::function<void(HWND picker)>& drive);
-
-// A visible dialog of the thread with this caption (any caption when empty)
-// and, when owner is given, owned by it; or null.
-HWND FindDialog(DWORD thread, const std::wstring& caption, HWND owner = nullptr);
 
 struct ListEntry {
     std::wstring name;
