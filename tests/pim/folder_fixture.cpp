@@ -135,17 +135,8 @@ std::wstring FolderViewTest::MakeFile(const std::wstring& relative, const std::s
 std::vector<Entry> FolderViewTest::Entries()
 {
     std::vector<Entry> entries;
-    const int count = static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = i;
-        item.pszText = text;
-        item.cchTextMax = ARRAYSIZE(text);
-        SendMessageW(pimList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        entries.push_back({text, item.iImage});
-    }
+    for (const pickertest::ListEntry& entry : pickertest::ListViewEntries(pimList))
+        entries.push_back({entry.name, entry.image});
     return entries;
 }
 

@@ -37,6 +37,8 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs
 std::wstring TextOf(HWND window);
 // The text of the dialog's control id.
 std::wstring ItemText(HWND dialog, int id);
+// The entries of a combo box, in order.
+std::vector<std::wstring> ComboTexts(HWND combo);
 std::wstring ClassOf(HWND window);
 bool IsDialogWindow(HWND window);
 

@@ -31,8 +31,12 @@ BOOL RunPicker(const std::function<BOOL(OPENFILENAMEW*)>& pick, OPENFILENAMEW* r
 
 std::vector<ListEntry> ListEntries(HWND picker)
 {
+    return ListViewEntries(List(picker));
+}
+
+std::vector<ListEntry> ListViewEntries(HWND list)
+{
     std::vector<ListEntry> entries;
-    HWND list = List(picker);
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         wchar_t text[MAX_PATH] = {};
@@ -90,16 +94,7 @@ std::wstring FolderShown(HWND picker)
 
 std::vector<std::wstring> FolderChoices(HWND picker)
 {
-    std::vector<std::wstring> choices;
-    HWND combo = GetDlgItem(picker, picker::kFolderCombo);
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        choices.push_back(text);
-    }
-    return choices;
+    return modal::ComboTexts(GetDlgItem(picker, picker::kFolderCombo));
 }
 
 void SetName(HWND picker, const std::wstring& text)

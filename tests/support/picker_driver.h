@@ -33,6 +33,8 @@ struct ListEntry {
 };
 
 std::vector<ListEntry> ListEntries(HWND picker);
+// The same of any list view: each entry's text and image.
+std::vector<ListEntry> ListViewEntries(HWND list);
 // Index of the entry named so, or -1.
 int IndexOf(HWND picker, const std::wstring& name);
 // Name of the selected entry ("" when none).

@@ -271,16 +271,7 @@ TEST_F(ButtonsRegistryTest, ValuesThatDoNotFitTheBufferAreNotCut)
 
 std::vector<std::wstring> ComboTexts(HWND dialog, int id)
 {
-    std::vector<std::wstring> texts;
-    HWND combo = GetDlgItem(dialog, id);
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        texts.push_back(text);
-    }
-    return texts;
+    return modal::ComboTexts(GetDlgItem(dialog, id));
 }
 
 class ButtonsDialogTest : public ButtonsRegistryTest {

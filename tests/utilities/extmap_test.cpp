@@ -263,15 +263,7 @@ protected:
         HWND picker = modal::WaitForOwned(window);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(modal::TextOf(picker), L"Open");
-        HWND combo = GetDlgItem(picker, picker::kTypeCombo);
-        std::vector<std::wstring> shown;
-        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[MAX_PATH] = {};
-            if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-                SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            shown.push_back(text);
-        }
+        const std::vector<std::wstring> shown = modal::ComboTexts(GetDlgItem(picker, picker::kTypeCombo));
         EXPECT_EQ(shown, types);
         modal::Answer(picker, IDCANCEL);
         ASSERT_TRUE(modal::WaitClosed(picker));

@@ -163,16 +163,7 @@ std::vector<Row> ListRows(HWND dialog)
 
 std::vector<std::wstring> ComboItems(HWND dialog)
 {
-    HWND combo = GetDlgItem(dialog, IDC_STATUS_PROCESSES);
-    std::vector<std::wstring> items;
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
+    return modal::ComboTexts(GetDlgItem(dialog, IDC_STATUS_PROCESSES));
 }
 
 bool Visible(HWND dialog, int id)
