@@ -69,12 +69,7 @@ void FolderViewTest::SetUp()
     ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
     // A link (item 0) to give a folder to.
     InstallDefaultSkin({"00,1,4,010,010,050,040,300,040*"});
-    RegisterClasses(shellInstance);
-    DeleteDC(skinDC);  // the window makes its own
-    skinDC = nullptr;
-    mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, shellInstance, nullptr);
-    ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+    ASSERT_NE(CreateMainWindow(), nullptr) << "error " << GetLastError();
     LoadSharedItems();
     LoadPage();
     ASSERT_EQ(itemCount, 1);
@@ -90,17 +85,11 @@ void FolderViewTest::TearDown()
 {
     if (StartMenuMarkSet())
         StartMenuFolderClosed();
-    if (mainWindow)
-        DestroyWindow(mainWindow);
-    mainWindow = nullptr;
+    DestroyMainWindow();
     pimWindow = nullptr;
     pimList = nullptr;
     pimMode = false;
     holdTimer = 0;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    AllocateShellState();
     pimstore_SetPath(nullptr);
     // Files made read-only by a test are removed with the rest.
     ShellTest::TearDown();
