@@ -1,9 +1,8 @@
 // Speed of the home screen's PIM reading on large stores: the appointment
-// summary (BuildAppointmentSummary) and the to-do summary (ReadTasks without
-// the list), each beside the bare cost of the same library calls (open, seek,
-// read the properties, free) on the same store, so that the ratio shows what
-// the reader itself adds: time-zone conversion, pattern expansion, sorting and
-// formatting.
+// summary (BuildAppointmentSummary) and the to-do summary (ReadTasks), each
+// beside the bare cost of the same library calls (open, seek, read the
+// properties, free) on the same store, so that the ratio shows what the reader
+// itself adds: time-zone conversion, pattern expansion, sorting and formatting.
 //
 // Usage: pim_bench [RECORDS ...]   (default 100 10000 100000)
 // Each store holds RECORDS appointments and RECORDS to-do items, written in one
@@ -19,6 +18,7 @@
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pimstore.h"
+#include "scoped_pim.h"
 #include "state.h"
 #include "store_format.h"
 
@@ -34,7 +34,6 @@ const DWORD kAppointmentIds[] = {PIM_PROP_SUBJECT, PIM_PROP_START,   PIM_PROP_RE
 const DWORD kTaskIds[] = {PIM_PROP_SUBJECT, PIM_PROP_PRIORITY, PIM_PROP_DONE};
 
 int patternErrors;
-void CountPatternError() { ++patternErrors; }
 
 double Seconds()
 {
@@ -204,28 +203,27 @@ bool WriteWholeFile(const std::wstring& path, const std::vector<uint8_t>& bytes)
 // frees each buffer. Returns the records read in one pass.
 int ReadOnly(DWORD database, const DWORD* ids, WORD idCount, int passes)
 {
-    HANDLE handle = pim_OpenDatabase(0, database, 0);
+    ScopedPimDatabase handle(pim_OpenDatabase(0, database, 0));
     if (!handle)
         return 0;
     BYTE info[12] = {};
-    pim_GetDatabaseInfo(handle, info);
+    pim_GetDatabaseInfo(handle.get(), info);
     const uint16_t count = static_cast<uint16_t>(info[8] | (info[9] << 8));
     BYTE result1[8], result2[8];
     int read = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        pim_SeekDatabase(handle, 0, 0, result1, result2);
+        pim_SeekDatabase(handle.get(), 0, 0, result1, result2);
         read = 0;
         for (uint32_t i = 0; i < count; ++i) {
             WORD n = idCount;
             BYTE* buffer = nullptr;
             DWORD size = 1024;
-            if (!pim_ReadRecordProps(handle, &n, ids, &buffer, &size))
+            if (!pim_ReadRecordProps(handle.get(), &n, ids, &buffer, &size))
                 break;
             LocalFree(buffer);
             ++read;
         }
     }
-    pim_CloseDatabase(handle);
     return read;
 }
 
@@ -259,13 +257,14 @@ bool RunStore(int records, const std::wstring& folder)
 
     int walked = 0;
     const Timing library = Measure([&] { walked = ReadOnly(PIM_DB_APPOINTMENTS, kAppointmentIds, 7, 1); });
-    const Timing summary = Measure([] { BuildAppointmentSummary(); });
+    const Timing summary =
+        Measure([&] { patternErrors += BuildAppointmentSummary(now).untoldPatternErrors; });
     Report(records, "appointment summary", walked, summary, library);
 
     // ReadTasks walks the to-do database once per priority: the library's
     // cost is taken for the same three passes.
     const Timing taskLibrary = Measure([&] { walked = ReadOnly(PIM_DB_TASKS, kTaskIds, 3, 3); });
-    const Timing tasks = Measure([] { ReadTasks(false); });
+    const Timing tasks = Measure([] { ReadTasks(); });
     Report(records, "to-do summary (3 passes)", walked, tasks, taskLibrary);
 
     std::printf("%9s  (store of %d + %d records, %.1f MB, written in %.2f s; today %d appointment and %d to-do "
@@ -302,7 +301,6 @@ int wmain(int argc, wchar_t** argv)
         std::fprintf(stderr, "pim_bench: out of memory\n");
         return 1;
     }
-    pimPatternError = CountPatternError;
 
     std::printf("PIM reading of the home screen: time per call and per record walked, beside the library's\n"
                 "own open/seek/read/free of the same records (library ms: per call; ratio: reader / library).\n"

@@ -415,3 +415,14 @@ bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target)
 {
     return MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool DeviceFileSize(HANDLE file, uint64_t* size)
+{
+    // The device's GetFileSize returns the low and high words; the desktop's
+    // GetFileSizeEx gives the same as one number.
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(file, &bytes))
+        return false;
+    *size = static_cast<uint64_t>(bytes.QuadPart);
+    return true;
+}

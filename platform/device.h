@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <commdlg.h>
 #include <cstddef>
+#include <cstdint>
 
 #include "bitmap_file.h"
 
@@ -110,3 +111,6 @@ int DeviceMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UI
 // Replaces target by the complete file source in one step, so that a reader
 // sees either the old or the new content, never half of it.
 bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target);
+
+// The size in bytes of an open file. False when the system cannot tell.
+bool DeviceFileSize(HANDLE file, uint64_t* size);

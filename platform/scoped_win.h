@@ -115,6 +115,16 @@ using ScopedMemoryDc = scoped::Owner<scoped::MemoryDcTraits>;
 // An icon from CreateIconIndirect, ExtractIconExW or ImageList_GetIcon.
 using ScopedIcon = scoped::Owner<scoped::IconTraits>;
 
+// Closes a handle kept in a plain variable that outlives any scope (the home
+// screen's shared state) through its owner, and leaves the variable empty:
+// CloseKept<ScopedBrush>(menuBrush).
+template <class OwnerType>
+void CloseKept(typename OwnerType::Handle& handle)
+{
+    OwnerType closing(handle);
+    handle = OwnerType().get();
+}
+
 // A window's DC from GetDC, given back with ReleaseDC.
 class ScopedWindowDc {
 public:

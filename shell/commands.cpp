@@ -2,6 +2,7 @@
 
 #include "coshell.h"
 #include "device.h"
+#include "device_path.h"
 #include "folder_view.h"
 #include "dialogs.h"
 #include "pages.h"
@@ -11,7 +12,6 @@
 #include "pim_window.h"
 #include "resource.h"
 #include "skin.h"
-#include "startup.h"
 #include "state.h"
 #include "text.h"
 
@@ -36,13 +36,13 @@ void Repaint(HWND window, const RECT* area)
     UpdateWindow(window);
 }
 
-// Starts a program of the home screen's folder.
+// Starts a program of the home screen's folder; one whose path would not fit
+// is not started under a shorter one.
 void StartUtility(HWND window, const wchar_t* name, const wchar_t* parameters)
 {
     wchar_t program[kTargetChars];
-    CopyText(program, kTargetChars, paths->programFolder);
-    AppendText(program, kTargetChars, name);
-    CoshExecute(window, program, parameters);
+    if (JoinDevicePath(program, paths->programFolder, name))
+        CoshExecute(window, program, parameters);
 }
 
 void AssignSelectedItem(HWND window, LinkDialogMode mode, int16_t kind)
@@ -128,8 +128,8 @@ void ChooseSkin(HWND window, const wchar_t* startPath)
     SwitchPage();
     LoadIconStrips();
     // The new skin's widgets may stand elsewhere and show other lines.
-    BuildAppointmentSummary();
-    ReadTasks(false);
+    ReadAppointmentSummary();
+    ReadTasks();
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -240,4 +240,13 @@ void OnCommand(HWND window, int command)
         // go to the PIM window, which owns those popups.
         break;
     }
+}
+
+void StartMakerMenu()
+{
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    DeviceGetVersion(&version);
+    CoshExecute(mainWindow, version.dwMajorVersion >= 4 ? L"\\Program Disk\\menu.exe" : L"\\windows\\menu.exe",
+                nullptr);
 }

@@ -87,13 +87,3 @@ INT_PTR CALLBACK DateDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
     return FALSE;
 }
-
-INT_PTR RunDateDialog(HWND owner, LPARAM mode)
-{
-    HRSRC found = FindResourceW(shellInstance, MAKEINTRESOURCEW(IDD_DATE), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
-    HGLOBAL loaded = found ? LoadResource(shellInstance, found) : nullptr;
-    if (!loaded)
-        return 0;
-    return DialogBoxIndirectParamW(shellInstance, static_cast<LPCDLGTEMPLATEW>(LockResource(loaded)), owner,
-                                   DateDialog, mode);
-}

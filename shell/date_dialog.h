@@ -6,6 +6,6 @@
 constexpr LPARAM kDateDialogEditsPimDate = 0;
 constexpr LPARAM kDateDialogShowsToday = 1;
 
+// The dialog's procedure; RunDialog (dialogs.h) runs it on template IDD_DATE
+// with the mode as its parameter, laid out as designed (DialogLayout::AsDesigned).
 INT_PTR CALLBACK DateDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Runs dialog 122 modally over owner in the given mode.
-INT_PTR RunDateDialog(HWND owner, LPARAM mode);

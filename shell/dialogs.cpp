@@ -111,12 +111,18 @@ void InitPageInfoDialog(HWND dialog)
 
 }  // namespace
 
-INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter)
+INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter, DialogLayout layout)
 {
-    if (!FindResourceW(shellInstance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */))
+    HRSRC found = FindResourceW(shellInstance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+    if (!found)
         return 0;
-    // Laid out in the device's dialog units, as the utilities' dialogs are.
-    const INT_PTR result = DeviceDialogBox(shellInstance, static_cast<UINT>(templateId), owner, procedure, parameter);
+    INT_PTR result = -1;
+    if (layout == DialogLayout::DeviceUnits) {
+        result = DeviceDialogBox(shellInstance, static_cast<UINT>(templateId), owner, procedure, parameter);
+    } else if (HGLOBAL loaded = LoadResource(shellInstance, found)) {
+        result = DialogBoxIndirectParamW(shellInstance, static_cast<LPCDLGTEMPLATEW>(LockResource(loaded)), owner,
+                                         procedure, parameter);
+    }
     return result == -1 ? 0 : result;
 }
 

@@ -16,9 +16,17 @@ int FileNamePart(const wchar_t* path, wchar_t* out, bool dropExtension);
 // true when a file was chosen, whose full path is then in path.
 bool ChooseFile(wchar_t* path, HWND owner, FileFilterSet set, const wchar_t* title);
 
+// How a dialog template is laid out: in the device's dialog units, as the
+// utilities' dialogs are (DeviceDialogBox), or in the units of the template as
+// the dialog manager here measures them (the month calendar of dialog 122,
+// which sizes itself to the calendar).
+enum class DialogLayout { DeviceUnits, AsDesigned };
+
 // Runs the dialog template templateId of the program's resources modally with
-// procedure; 0 when the template is missing.
-INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter);
+// procedure, the one runner of the home screen's dialogs; 0 when the template
+// is missing or cannot be shown, else what the dialog ended with.
+INT_PTR RunDialog(HWND owner, int templateId, DLGPROC procedure, LPARAM parameter,
+                  DialogLayout layout = DialogLayout::DeviceUnits);
 
 // Runs the link dialog on ItemTable entry selectedItem. Returns 1 when the
 // item has a label (in rename mode: a changed one), else 0.

@@ -4,20 +4,19 @@
 
 #include <cwchar>
 
-#include "codepage.h"
 #include "device.h"
+#include "device_path.h"
 #include "dialogs.h"
 #include "file_names.h"
+#include "file_tree.h"
 #include "folder_view.h"
 #include "list_lines.h"
-#include "pim_window.h"
 #include "resource.h"
-#include "state.h"
+#include "shell_protocol.h"
 #include "text.h"
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"Velk Menu II";
 constexpr wchar_t kDeleteFailed[] =
     L"Can't delete this file.\nIt may be in use or have a file attribute which prevents deletion.";
 constexpr wchar_t kRenameFailed[] =
@@ -40,9 +39,12 @@ struct Target {
     int icon;
 };
 
+// What a command leaves for the list: nothing more, or the folder filled again.
+enum class After { Nothing, ShowAgain };
+
 void Tell(const wchar_t* text, UINT type)
 {
-    DeviceMessageBox(mainWindow, text, kCaption, type);
+    DeviceMessageBox(mainWindow, text, kMessageCaption, type);
 }
 
 PageItem& Clipboard()
@@ -73,74 +75,46 @@ void PrepareFileMenu(bool onEntry)
     Enable(ID_CANCEL, true);
 }
 
-bool SamePath(const wchar_t* a, const wchar_t* b)
-{
-    return _wcsicmp(a, b) == 0;
-}
-
-// Whether path lies inside the folder tree.
-bool Inside(const wchar_t* path, const wchar_t* tree)
-{
-    const size_t length = wcslen(tree);
-    return _wcsnicmp(path, tree, length) == 0 && path[length] == L'\\';
-}
-
 const wchar_t* NameOf(const wchar_t* path)
 {
     const wchar_t* last = wcsrchr(path, L'\\');
     return last ? last + 1 : nullptr;
 }
 
-void AddFolder(const Target& at)
+After AddFolder(const Target& at)
 {
     wchar_t name[kTargetChars] = L"";
     if (!RunDialog(mainWindow, IDD_FOLDER_NAME, FolderNameDialog, reinterpret_cast<LPARAM>(name)))
-        return;
+        return After::Nothing;
     // A name the device cannot hold is refused as a rename is.
     if (!IsDeviceFileName(name)) {
         Tell(kRenameFailed, MB_ICONERROR);
-        return;
+        return After::Nothing;
     }
     wchar_t path[kTargetChars];
-    if (!JoinPath(path, at.folder, name)) {
+    if (!JoinDevicePath(path, at.folder, name)) {
         Tell(kFolderTooLong, MB_ICONERROR);
-        return;
+        return After::Nothing;
     }
-    // A folder the file system does not make (one of that name exists, the
-    // medium is full), or one inside a folder reached through a link, is not
-    // reported: the list shown again tells.
-    if (DeviceIsOwnEntry(at.folder))
-        CreateDirectoryW(path, nullptr);
-    ShowPimWindow(at.folder);
-}
-
-bool DeleteFileOrTree(const Target& at, const wchar_t* path)
-{
-    if (at.icon != kFolderIcon) {
-        // Through a link both calls would act on the file it leads to.
-        if (!DeviceIsOwnEntry(path))
-            return false;
-        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-        return DeleteFileW(path) != FALSE;
-    }
-    return DeleteTree(path);
+    CreateFolderIn(at.folder, path);
+    return After::ShowAgain;
 }
 
 void Delete(const Target& at)
 {
     wchar_t path[kTargetChars];
-    if (!JoinPath(path, at.folder, at.name)) {
+    if (!JoinDevicePath(path, at.folder, at.name)) {
         Tell(kDeleteFailed, MB_ICONERROR);
         return;
     }
-    if (at.icon == kFolderIcon) {
+    const bool isFolder = at.icon == kImageFolder;
+    if (isFolder) {
         wchar_t question[MAX_PATH + 64];
-        _snwprintf(question, ARRAYSIZE(question), L"Do you want to delete \"%ls\" and all its files?", at.name);
-        question[ARRAYSIZE(question) - 1] = 0;
-        if (DeviceMessageBox(mainWindow, question, kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        FormatText(question, L"Do you want to delete \"%ls\" and all its files?", at.name);
+        if (DeviceMessageBox(mainWindow, question, kMessageCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
-    if (!DeleteFileOrTree(at, path)) {
+    if (!DeleteEntry(path, isFolder)) {
         Tell(kDeleteFailed, MB_ICONERROR);
         return;
     }
@@ -162,7 +136,7 @@ void Rename(const Target& at)
 {
     PageItem& scratch = itemTable[kScratchItem];
     wchar_t path[kTargetChars];
-    if (!JoinPath(path, at.folder, at.name)) {
+    if (!JoinDevicePath(path, at.folder, at.name)) {
         Tell(kRenameFailed, MB_ICONERROR);
         return;
     }
@@ -171,14 +145,11 @@ void Rename(const Target& at)
     scratch.label[0] = 0;
     selectedItem = kScratchItem;
     if (RunLinkDialog(mainWindow, RenameFile)) {
-        wchar_t renamed[kTargetChars];
-        // Through a link the move would take the file it leads to instead.
-        if (!IsDeviceFileName(scratch.label) || !JoinPath(renamed, at.folder, scratch.label) ||
-            !DeviceIsOwnEntry(scratch.target) || !MoveFileW(scratch.target, renamed))
+        if (!RenameEntry(scratch.target, at.folder, scratch.label))
             Tell(kRenameFailed, MB_ICONERROR);
         else
             SetEntry(at.index, scratch.label,
-                     at.icon == kFolderIcon ? FolderKey(scratch.label) : FileKey(scratch.label));
+                     at.icon == kImageFolder ? FolderKey(scratch.label) : FileKey(scratch.label));
     }
     selectedItem = -1;
 }
@@ -190,7 +161,7 @@ void Copy(const Target& at)
     // A path that does not fit the clipboard is not copied at all, and what
     // was copied before goes too: a later paste must not act on something
     // other than what the user chose last.
-    if (!JoinPath(path, at.folder, at.name)) {
+    if (!JoinDevicePath(path, at.folder, at.name)) {
         clipboard.target[0] = 0;
         clipboard.label[0] = 0;
         clipboard.param1 = KindEmpty;
@@ -199,53 +170,25 @@ void Copy(const Target& at)
     }
     CopyText(clipboard.target, kTargetChars, path);
     FileNamePart(clipboard.target, clipboard.label, true);
-    clipboard.param1 = at.icon == kFolderIcon ? KindFolder : KindFile;
+    clipboard.param1 = at.icon == kImageFolder ? KindFolder : KindFile;
 }
 
-// The clipboard's file or folder into the shown folder, copied or moved.
-bool PasteInto(const Target& at, bool move)
+After Paste(const Target& at)
 {
-    const wchar_t* source = Clipboard().target;
-    const wchar_t* name = NameOf(source);
-    wchar_t destination[kTargetChars];
-    if (!name || !name[0] || !JoinPath(destination, at.folder, name))
-        return false;
-    // Onto itself a copy would empty the file it reads; into itself a folder
-    // cannot go.
-    if (SamePath(source, destination) || Inside(destination, source))
-        return false;
-    // Nothing is read or written through a link: neither what it leads to
-    // nor a folder reached through one.
-    if (!DeviceIsOwnEntry(source) || !DeviceIsOwnEntry(at.folder))
-        return false;
-    if (move)
-        return MoveFileW(source, destination) != FALSE;
-    bool created = false;
-    if (!DeviceClaimFile(destination, &created))
-        return false;
-    if (CopyFileW(source, destination, FALSE))
-        return true;
-    if (created)
-        DeleteFileW(destination);
-    return false;
+    if (PasteEntry(Clipboard().target, at.folder, false))
+        return After::ShowAgain;
+    Tell(kPasteFailed, MB_ICONWARNING);
+    return After::Nothing;
 }
 
-void Paste(const Target& at)
+After PasteAndDelete(const Target& at)
 {
-    if (PasteInto(at, false))
-        ShowPimWindow(at.folder);
-    else
-        Tell(kPasteFailed, MB_ICONWARNING);
-}
-
-void PasteAndDelete(const Target& at)
-{
-    if (!PasteInto(at, true)) {
+    if (!PasteEntry(Clipboard().target, at.folder, true)) {
         Tell(kMoveFailed, MB_ICONWARNING);
-        return;
+        return After::Nothing;
     }
     Clipboard().target[0] = 0;
-    ShowPimWindow(at.folder);
+    return After::ShowAgain;
 }
 
 bool Listed(const wchar_t* text)
@@ -256,56 +199,21 @@ bool Listed(const wchar_t* text)
     return SendMessageW(pimList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)) >= 0;
 }
 
-// Writes the text beside the file and then puts it in the file's place, so
-// that a shortcut of that name is replaced whole or stays as it was.
-bool WriteWhole(const wchar_t* file, const char* text, int length)
-{
-    // A link of that name would have the file written where it leads.
-    bool created = false;
-    if (!DeviceClaimFile(file, &created))
-        return false;
-    wchar_t temporary[MAX_PATH];
-    bool madeTemporary = false;
-    bool written = _snwprintf(temporary, ARRAYSIZE(temporary), L"%ls.new", file) > 0 &&
-                   DeviceClaimFile(temporary, &madeTemporary);
-    if (written) {
-        // The name beside is the device's own (claimed above), so it may be
-        // removed again.
-        HANDLE handle = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-        written = handle != INVALID_HANDLE_VALUE;
-        if (written) {
-            DWORD put = 0;
-            written = WriteFile(handle, text, static_cast<DWORD>(length), &put, nullptr) &&
-                      put == static_cast<DWORD>(length) && FlushFileBuffers(handle);
-            CloseHandle(handle);
-        }
-        written = written && DeviceReplaceFile(temporary, file);
-        if (!written)
-            DeleteFileW(temporary);
-    }
-    if (!written && created)
-        DeleteFileW(file);
-    return written;
-}
-
 // A shortcut named after the entry's label, to its target, in the shown folder.
-void WriteShortcut(const Target& at, const PageItem& entry)
+void AddShortcutEntry(const Target& at, const PageItem& entry)
 {
     wchar_t name[kLabelChars + 4];
     CopyText(name, ARRAYSIZE(name), entry.label);
     AppendText(name, ARRAYSIZE(name), L".lnk");
     wchar_t file[kTargetChars];
-    char text[kShortcutTextBytes];
-    const int length = ShortcutText(entry.target, text, sizeof(text));
-    if (!IsDeviceFileName(entry.label) || !JoinPath(file, at.folder, name) || !length ||
-        !WriteWhole(file, text, length)) {
+    if (!IsDeviceFileName(entry.label) || !JoinDevicePath(file, at.folder, name) ||
+        !WriteShortcutFile(file, entry.target)) {
         Tell(kShortcutFailed, MB_ICONERROR);
         return;
     }
     // A shortcut that replaced one of the same name is listed once.
     if (!Listed(name)) {
-        InsertListLine(pimList, ListLineCount(pimList) + 1, name, kFileIcon, static_cast<LPARAM>(FileKey(name)));
+        InsertListLine(pimList, ListLineCount(pimList) + 1, name, kImageBlank, static_cast<LPARAM>(FileKey(name)));
     }
 }
 
@@ -317,7 +225,7 @@ void AddShortcut(const Target& at)
     scratch.kind = KindEmpty;
     selectedItem = kScratchItem;
     if (RunLinkDialog(mainWindow, AssignItem))
-        WriteShortcut(at, scratch);
+        AddShortcutEntry(at, scratch);
     selectedItem = -1;
 }
 
@@ -329,16 +237,15 @@ void PasteShortcut(const Target& at)
     CopyText(clipboard.label, kLabelChars, name ? name : clipboard.target);
     if (wchar_t* dot = wcsrchr(clipboard.label, L'.'))
         *dot = 0;
-    WriteShortcut(at, clipboard);
+    AddShortcutEntry(at, clipboard);
     selectedItem = -1;
 }
 
-void Carry(UINT command, const Target& at)
+After Carry(UINT command, const Target& at)
 {
     switch (command) {
     case ID_FILE_ADD_FOLDER:
-        AddFolder(at);
-        break;
+        return AddFolder(at);
     case ID_FILE_DELETE:
         Delete(at);
         break;
@@ -352,83 +259,16 @@ void Carry(UINT command, const Target& at)
         Copy(at);
         break;
     case ID_FILE_PASTE:
-        Paste(at);
-        break;
+        return Paste(at);
     case ID_FILE_PASTE_DELETE:
-        PasteAndDelete(at);
-        break;
+        return PasteAndDelete(at);
     case ID_FILE_PASTE_SHORTCUT:
         PasteShortcut(at);
         break;
     default:
         break;
     }
-}
-
-// Keeps DeleteTree's stack small: each level's search lives on the heap.
-struct TreeLevel {
-    WIN32_FIND_DATAW found;
-    wchar_t pattern[MAX_PATH];
-    wchar_t full[MAX_PATH];
-};
-
-bool JoinLong(wchar_t (&out)[MAX_PATH], const wchar_t* folder, const wchar_t* name)
-{
-    if (wcslen(folder) + 1 + wcslen(name) >= MAX_PATH)
-        return false;
-    CopyText(out, MAX_PATH, folder);
-    AppendText(out, MAX_PATH, L"\\");
-    AppendText(out, MAX_PATH, name);
-    return true;
-}
-
-bool DeleteEntries(const wchar_t* path, int depth, TreeLevel& level);
-
-bool DeleteTreeAt(const wchar_t* path, int depth)
-{
-    // A folder reached through a link is not walked: what it holds is the
-    // link target's.
-    if (depth > kDeleteDepth || !DeviceIsOwnEntry(path))
-        return false;
-    auto* level = static_cast<TreeLevel*>(LocalAlloc(LPTR, sizeof(TreeLevel)));
-    if (!level)
-        return false;
-    bool ok = DeleteEntries(path, depth, *level);
-    LocalFree(level);
-    if (!RemoveDirectoryW(path))
-        ok = false;
-    return ok;
-}
-
-bool DeleteEntries(const wchar_t* path, int depth, TreeLevel& level)
-{
-    if (!JoinLong(level.pattern, path, L"*.*"))
-        return false;
-    HANDLE search = DeviceFindFirstFile(level.pattern, &level.found);
-    if (search == INVALID_HANDLE_VALUE)
-        return true;
-    bool ok = true;
-    do {
-        // An entry whose path does not fit is left, never cut to another one.
-        if (!JoinLong(level.full, path, level.found.cFileName)) {
-            ok = false;
-            continue;
-        }
-        // A link stays, and so does what it leads to: every call that would
-        // remove the link acts on its target instead.
-        if (!DeviceIsOwnEntry(level.full)) {
-            ok = false;
-            continue;
-        }
-        if (level.found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ok = DeleteTreeAt(level.full, depth + 1) && ok;
-        } else {
-            SetFileAttributesW(level.full, FILE_ATTRIBUTE_NORMAL);
-            ok = DeleteFileW(level.full) && ok;
-        }
-    } while (DeviceFindNextFile(search, &level.found));
-    FindClose(search);
-    return ok;
+    return After::Nothing;
 }
 
 void EndFolderNameDialog(HWND dialog)
@@ -441,14 +281,15 @@ void EndFolderNameDialog(HWND dialog)
 
 }  // namespace
 
-void FileMenu(int index)
+bool RunFileMenu(int index, wchar_t (&showAgain)[kTargetChars])
 {
+    showAgain[0] = 0;
     Target at = {};
     // Every command works in the shown folder: without its path there is
     // nothing to offer.
     if (!FolderPathUpTo(kPathShownFolder, at.folder)) {
         Tell(kShownFolderTooLong, MB_ICONERROR);
-        return;
+        return false;
     }
     at.index = index;
     // The parent entry is not a file of the folder: the popup opened on it
@@ -461,30 +302,11 @@ void FileMenu(int index)
         static_cast<UINT>(TrackPopupMenuEx(fileMenu, TPM_RETURNCMD, point.x, point.y, pimWindow, nullptr));
     const bool needsEntry = command == ID_FILE_DELETE || command == ID_FILE_RENAME || command == ID_FILE_COPY;
     if (needsEntry && !at.onEntry)
-        return;
-    Carry(command, at);
-}
-
-bool DeleteTree(const wchar_t* path)
-{
-    return DeleteTreeAt(path, 0);
-}
-
-int ShortcutText(const wchar_t* target, char* out, size_t count)
-{
-    const size_t length = wcslen(target);
-    if (!length || count < 6)
-        return 0;
-    out[0] = '2';
-    out[1] = '9';
-    out[2] = '#';
-    out[3] = '"';
-    const int room = static_cast<int>(count - 5);
-    const int converted = DeviceTextToSingleByte(target, static_cast<int>(length), out + 4, room);
-    if (converted <= 0)
-        return 0;
-    out[4 + converted] = '"';
-    return 5 + converted;
+        return false;
+    if (Carry(command, at) != After::ShowAgain)
+        return false;
+    CopyText(showAgain, kTargetChars, at.folder);
+    return true;
 }
 
 INT_PTR CALLBACK FolderNameDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

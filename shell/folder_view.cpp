@@ -4,27 +4,22 @@
 
 #include "coshell.h"
 #include "device.h"
+#include "device_path.h"
 #include "list_lines.h"
-#include "pim_window.h"
-#include "start_menu.h"
+#include "scoped_win.h"
+#include "shell_protocol.h"
 #include "state.h"
 #include "text.h"
-
-HMENU pathMenu;
-wchar_t fileFilter[kFileFilterChars];
 
 namespace {
 
 constexpr wchar_t kRootName[] = L"My Device";
-constexpr wchar_t kCaption[] = L"Velk Menu II";
 // An entry listed whose folder + "\" + name does not fit the path buffers.
 constexpr wchar_t kFileTooLong[] = L"Can't open this file.\nIts path is too long.";
 constexpr wchar_t kFolderTooLong[] = L"Can't open this folder.\nIts path is too long.";
 // Names shorter than this get the filter after them in the title.
 constexpr size_t kTitleNameWithFilter = 40;
 constexpr size_t kTitleNameChars = kPimTitleChars - 1;
-
-bool startMenuMark;
 
 void AppendPathItem(UINT command, const wchar_t* text)
 {
@@ -85,23 +80,21 @@ void AppendEntry(const wchar_t* name, int icon, int32_t key)
 void ListEntries(const wchar_t* folder, const wchar_t* pattern, bool wantFolders)
 {
     wchar_t search[kTargetChars + kFileFilterChars + 1];
-    CopyText(search, ARRAYSIZE(search), folder);
-    AppendText(search, ARRAYSIZE(search), L"\\");
-    AppendText(search, ARRAYSIZE(search), pattern);
+    if (!JoinDevicePath(search, folder, pattern))
+        return;
     WIN32_FIND_DATAW found;
-    HANDLE enumeration = DeviceFindFirstFile(search, &found);
-    if (enumeration == INVALID_HANDLE_VALUE)
+    ScopedFind enumeration(DeviceFindFirstFile(search, &found));
+    if (!enumeration)
         return;
     do {
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (isFolder != wantFolders)
             continue;
         if (isFolder)
-            AppendEntry(found.cFileName, kFolderIcon, FolderKey(found.cFileName));
+            AppendEntry(found.cFileName, kImageFolder, FolderKey(found.cFileName));
         else
-            AppendEntry(found.cFileName, kFileIcon, FileKey(found.cFileName));
-    } while (DeviceFindNextFile(enumeration, &found));
-    FindClose(enumeration);
+            AppendEntry(found.cFileName, kImageBlank, FileKey(found.cFileName));
+    } while (DeviceFindNextFile(enumeration.get(), &found));
 }
 
 int32_t Folded(const wchar_t* name, int position)
@@ -148,7 +141,7 @@ void FillFolderView(const wchar_t* path)
     AppendFilters();
 
     static const wchar_t kParentText[] = L"..                   ";
-    InsertListLine(pimList, 0, kParentText, kParentIcon, static_cast<LPARAM>(kParentKey));
+    InsertListLine(pimList, 0, kParentText, kImageParent, static_cast<LPARAM>(kParentKey));
     // The folder listed is the one the menu names, so that every later step
     // that rebuilds it from the menu works on the same folder.
     wchar_t folder[kTargetChars];
@@ -170,31 +163,26 @@ bool FolderPathUpTo(UINT n, wchar_t (&out)[kTargetChars])
         item.cch = ARRAYSIZE(text);
         if (!GetMenuItemInfoW(pathMenu, command, FALSE, &item))
             break;
-        const size_t length = TextLength(out, kTargetChars);
-        if (length + 1 + TextLength(text, kTargetChars) >= kTargetChars) {
-            out[0] = 0;
+        // The root is the empty path: its first component joins as "\" + name.
+        if (!JoinDevicePath(out, out, text))
             return false;
-        }
-        AppendText(out, kTargetChars, L"\\");
-        AppendText(out, kTargetChars, text);
     }
     return true;
 }
 
-void OnPathMenu(UINT command)
+bool PathMenuFolder(UINT command, wchar_t (&folder)[kTargetChars])
 {
+    folder[0] = 0;
     if (command == kPathCancel || !pathMenu)
-        return;
+        return false;
     if (command > 100) {
         wchar_t text[kFileFilterChars];
         if (!GetMenuStringW(pathMenu, command, text, ARRAYSIZE(text), MF_BYCOMMAND))
-            return;
+            return false;
         CopyText(fileFilter, kFileFilterChars, text);
         command = kPathShownFolder;
     }
-    wchar_t folder[kTargetChars];
-    if (FolderPathUpTo(command, folder))
-        ShowPimWindow(folder);
+    return FolderPathUpTo(command, folder);
 }
 
 int32_t FolderKey(const wchar_t* name)
@@ -211,20 +199,6 @@ int CALLBACK CompareEntries(LPARAM key1, LPARAM key2, LPARAM)
 {
     // Keys lie between -1 and 0x5F5F5F5F: the difference cannot overflow.
     return static_cast<int32_t>(key1) - static_cast<int32_t>(key2);
-}
-
-bool JoinPath(wchar_t (&out)[kTargetChars], const wchar_t* folder, const wchar_t* name)
-{
-    const size_t folderLength = TextLength(folder, kTargetChars);
-    const size_t nameLength = wcsnlen(name, MAX_PATH);
-    if (folderLength + 1 + nameLength >= kTargetChars) {
-        out[0] = 0;
-        return false;
-    }
-    CopyText(out, kTargetChars, folder);
-    AppendText(out, kTargetChars, L"\\");
-    AppendText(out, kTargetChars, name);
-    return true;
 }
 
 bool ReadEntry(int index, wchar_t (&name)[MAX_PATH], int* icon)
@@ -244,77 +218,38 @@ bool ReadEntry(int index, wchar_t (&name)[MAX_PATH], int* icon)
     return true;
 }
 
-void OpenEntry(int index)
+bool OpenEntryFolder(int index, wchar_t (&folder)[kTargetChars])
 {
-    wchar_t folder[kTargetChars];
     if (!FolderPathUpTo(kPathShownFolder, folder))
-        return;
+        return false;
     if (index == 0) {
         // Up one folder; the root's parent is the root.
         if (wchar_t* last = wcsrchr(folder, L'\\'))
             *last = 0;
         else
             folder[0] = 0;
-        ShowPimWindow(folder);
-        return;
+        return true;
     }
     wchar_t name[MAX_PATH];
     int icon = 0;
     if (!ReadEntry(index, name, &icon))
-        return;
+        return false;
     wchar_t path[kTargetChars];
-    if (!JoinPath(path, folder, name)) {
+    if (!JoinDevicePath(path, folder, name)) {
         // Listed, since its name fits the list, but neither entered nor
         // opened under a path cut short: the user is told why.
-        DeviceMessageBox(mainWindow, icon == kFolderIcon ? kFolderTooLong : kFileTooLong, kCaption, MB_ICONERROR);
-        return;
+        DeviceMessageBox(mainWindow, icon == kImageFolder ? kFolderTooLong : kFileTooLong, kMessageCaption, MB_ICONERROR);
+        return false;
     }
-    if (icon == kFolderIcon)
-        ShowPimWindow(path);
-    else
-        CoshExecute(mainWindow, path, nullptr);
+    if (icon == kImageFolder) {
+        CopyText(folder, kTargetChars, path);
+        return true;
+    }
+    CoshExecute(mainWindow, path, nullptr);
+    return false;
 }
 
-namespace {
-
-// A folder beside the program; false when its path does not fit.
 bool ProgramSubfolder(const wchar_t* name, wchar_t (&folder)[kTargetChars])
 {
-    const size_t length = TextLength(paths->programFolder, kTargetChars);
-    if (length + wcslen(name) >= kTargetChars)
-        return false;
-    CopyText(folder, kTargetChars, paths->programFolder);
-    AppendText(folder, kTargetChars, name);
-    return true;
-}
-
-}  // namespace
-
-void ShowStartMenuFolder()
-{
-    wchar_t folder[kTargetChars];
-    if (!ProgramSubfolder(L"startmenu", folder))
-        return;
-    startMenuMark = true;
-    ShowPimWindow(folder);
-}
-
-void ShowAutostartFolder()
-{
-    wchar_t folder[kTargetChars];
-    if (ProgramSubfolder(L"autostart", folder))
-        ShowPimWindow(folder);
-}
-
-bool StartMenuMarkSet()
-{
-    return startMenuMark;
-}
-
-void StartMenuFolderClosed()
-{
-    // Shortcuts added or removed in the start-menu folder reach the start
-    // menu when the window that showed it is closed.
-    BuildStartMenu();
-    startMenuMark = false;
+    return JoinDevicePath(folder, paths->programFolder, name);
 }

@@ -12,13 +12,12 @@
 
 #include <cstdint>
 
+#include "pim_images.h"
 #include "state.h"
 
-// Icons of the skin's small-icon strip that the entries carry; an entry is a
-// folder exactly when its icon is kFolderIcon.
-constexpr int kParentIcon = 10;
-constexpr int kFolderIcon = 7;
-constexpr int kFileIcon = 5;
+// The entries carry images of the PIM strip: the parent entry kImageParent,
+// folders kImageFolder, files kImageBlank. An entry is a folder exactly when
+// its icon is kImageFolder.
 
 // Commands of the path menu.
 constexpr UINT kPathRoot = 1;           // "My Device"
@@ -27,10 +26,8 @@ constexpr UINT kPathShownFolder = 99;   // FolderPathUpTo: the shown folder
 constexpr UINT kPathFilterFirst = 2000;  // "*.*", "*.exe", "*.txt", "*.ht*"
 constexpr UINT kPathCancel = 2100;
 
-constexpr int kFileFilterChars = 10;
-
-extern HMENU pathMenu;
-extern wchar_t fileFilter[kFileFilterChars];
+// The path menu and the file filter are the shared state's (pathMenu,
+// fileFilter in state.h).
 
 // Called when the PIM window is created and destroyed: no path menu, the
 // filter "*.*"; the path menu goes with the window.
@@ -50,8 +47,10 @@ void FillFolderView(const wchar_t* path);
 // not fit out (120 characters); out is then empty.
 bool FolderPathUpTo(UINT n, wchar_t (&out)[kTargetChars]);
 
-// A choice in the path menu: a folder of the way down, or a filter.
-void OnPathMenu(UINT command);
+// A choice in the path menu: a folder of the way down, or a filter, which
+// becomes the file filter of the folder shown. True, with the folder to show
+// in folder, unless the choice was Cancel or the folder does not fit.
+bool PathMenuFolder(UINT command, wchar_t (&folder)[kTargetChars]);
 
 // The sort keys of the entries and the list's order (key1 - key2, signed).
 int32_t FolderKey(const wchar_t* name);
@@ -60,24 +59,16 @@ int32_t FileKey(const wchar_t* name);
 constexpr int32_t kParentKey = -1;
 int CALLBACK CompareEntries(LPARAM key1, LPARAM key2, LPARAM);
 
-// folder + "\" + name into out; false (out empty) when it does not fit.
-bool JoinPath(wchar_t (&out)[kTargetChars], const wchar_t* folder, const wchar_t* name);
-
 // The name and icon of list entry index; false when there is no such entry.
 // The name buffer holds any name the file system gives (MAX_PATH).
 bool ReadEntry(int index, wchar_t (&name)[MAX_PATH], int* icon);
 
-// A tap on list entry index: the parent entry goes up, a folder is entered,
-// anything else is opened through the device shell. An entry whose path does
-// not fit is refused with a message box that says so.
-void OpenEntry(int index);
+// A tap on list entry index: the parent entry goes up and a folder is
+// entered (true, with the folder to show in folder); anything else is opened
+// through the device shell. An entry whose path does not fit is refused with
+// a message box that says so.
+bool OpenEntryFolder(int index, wchar_t (&folder)[kTargetChars]);
 
-// The autostart folder beside the program.
-void ShowAutostartFolder();
-// The start-menu folder beside the program, marked so that closing the window
-// reads the start menu again.
-void ShowStartMenuFolder();
-bool StartMenuMarkSet();
-// Closing the window after the start-menu folder was shown: the start menu
-// is built again and the mark cleared.
-void StartMenuFolderClosed();
+// The folder name beside the program (programFolder + name); false when its
+// path does not fit.
+bool ProgramSubfolder(const wchar_t* name, wchar_t (&folder)[kTargetChars]);

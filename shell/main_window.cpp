@@ -1,6 +1,10 @@
 #include "main_window.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
 #include <windowsx.h>
+
+#include <initializer_list>
 
 #include "coshell.h"
 #include "commands.h"
@@ -9,8 +13,10 @@
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "pim_window.h"
+#include "resource.h"
+#include "scoped_win.h"
 #include "start_menu.h"
-#include "startup.h"
 #include "state.h"
 #include "stylus.h"
 #include "stylus_menu.h"
@@ -18,18 +24,94 @@
 
 namespace {
 
+void AddTaskbarIcon(UINT id, UINT message, int iconResource, HICON& kept)
+{
+    kept = static_cast<HICON>(LoadImageW(shellInstance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, 16, 16, 0));
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = mainWindow;
+    data.uID = id;
+    data.uFlags = NIF_MESSAGE | NIF_ICON;
+    data.uCallbackMessage = message;
+    data.hIcon = kept;
+    Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+void RemoveTaskbarIcon(UINT id)
+{
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof(data);
+    data.hWnd = mainWindow;
+    data.uID = id;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+// The skin's memory DC, menu 125 with its options and items submenus, and the
+// start menu.
+void OnCreate()
+{
+    {
+        ScopedWindowDc screen(nullptr);
+        skinDC = CreateCompatibleDC(screen.get());
+    }
+    shellMenu = LoadMenuW(shellInstance, MAKEINTRESOURCEW(IDR_SHELL_MENU));
+    optionsMenu = GetSubMenu(shellMenu, 3);
+    itemsMenu = GetSubMenu(shellMenu, 2);
+    CheckMenuItem(optionsMenu, ID_SAVE_CHANGES, MF_BYCOMMAND | (saveChanges ? MF_CHECKED : MF_UNCHECKED));
+    CreateStartMenu();
+}
+
+// The home screen's orderly shutdown: the page is saved when it changed, the
+// button colour the skin set goes back to the system's grey, and everything
+// the run made goes.
+void OnDestroy()
+{
+    SaveIfChanged();
+    if (GetSysColor(COLOR_BTNFACE) != RGB(192, 192, 192)) {
+        INT element = COLOR_BTNFACE;
+        COLORREF grey = RGB(192, 192, 192);
+        SetSysColors(1, &element, &grey);
+    }
+    CloseKept<ScopedMemoryDc>(skinDC);
+    CloseKept<ScopedBitmap>(skinBitmap);
+    DestroyMenu(shellMenu);
+    shellMenu = optionsMenu = itemsMenu = nullptr;
+    FreeShellState();
+    RemoveTaskbarIcon(kStartMenuIconId);
+    RemoveTaskbarIcon(kCloseAppIconId);
+    for (HICON& icon : taskbarIcons)
+        CloseKept<ScopedIcon>(icon);
+    ReleaseStartMenu();
+    for (HFONT* font : {&mainFontHandle, &smallFontHandle})
+        CloseKept<ScopedFont>(*font);
+    if (pimIcons)
+        ImageList_Destroy(pimIcons);
+    pimIcons = nullptr;
+    mainWindow = nullptr;
+    pimWindow = nullptr;
+    PostQuitMessage(0);
+}
+
 void OnPaint(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    PaintPage(dc);
-    EndPaint(window, &paint);
+    ScopedPaint paint(window);
+    PaintPage(paint.get());
+}
+
+// Another page is loaded (SwitchPage): draw it and lay out the PIM window on it.
+void OnPageShown()
+{
+    if (mainWindow) {
+        InvalidateRect(mainWindow, nullptr, FALSE);
+        UpdateWindow(mainWindow);
+    }
+    LayoutPimWindow();
 }
 
 // Reloads the shared links and the page, as when assign saved them.
 void OnReloadRequest(HWND window, WPARAM wParam)
 {
-    if (wParam != 1)
+    if (wParam != kReloadRequestWParam)
         return;
     LoadSharedItems();
     LoadPage();
@@ -67,10 +149,10 @@ void OnCloseAppIcon(HWND window, LPARAM notification)
 // would show the old day, so it is put away.
 void OnPowerBroadcast(HWND window)
 {
-    GetLocalTime(&pimDate);
+    pimDate = LocalNow();
     if (DateStampOf(pimDate) != dateStamp) {
-        BuildAppointmentSummary();
-        ReadTasks(false);
+        ReadAppointmentSummary();
+        ReadTasks();
         // The widgets show the new day as soon as the screen is back on.
         InvalidateRect(window, nullptr, FALSE);
     }
@@ -82,13 +164,19 @@ void OnPowerBroadcast(HWND window)
 
 }  // namespace
 
+void AddTaskbarIcons()
+{
+    AddTaskbarIcon(kStartMenuIconId, kStartMenuNotification, IDI_START_MENU, taskbarIcons[0]);
+    AddTaskbarIcon(kCloseAppIconId, kCloseAppNotification, IDI_CLOSE_APP, taskbarIcons[1]);
+}
+
 void OnShellCommandLine(HWND window, LPARAM cookie)
 {
     wchar_t commandLine[kTargetChars];
     commandLine[0] = 0;
     const bool delivered = CoshGetCommandLine(window, cookie, commandLine, sizeof(commandLine)) != 0;
-    // "-U" asks the home screen to stay behind; it names no page to show.
-    const bool background = delivered && wcscmp(commandLine, L"-U") == 0;
+    // kStayBehindCommandLine asks the home screen to stay behind; it names no page.
+    const bool background = delivered && wcscmp(commandLine, kStayBehindCommandLine) == 0;
     if (delivered && commandLine[0] && !background) {
         commandLine[kTargetChars - 1] = 0;
         SaveIfChanged();
@@ -112,10 +200,11 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE:
-        OnMainWindowCreate(window);
+        SetPageShownHandler(OnPageShown);
+        OnCreate();
         return 0;
     case WM_DESTROY:
-        OnMainWindowDestroy(window);
+        OnDestroy();
         return 0;
     case WM_PAINT:
         OnPaint(window);

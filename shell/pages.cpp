@@ -2,53 +2,21 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <vector>
-
-#include "device.h"
 #include "paint.h"
-#include "pim_window.h"
 #include "skin.h"
 #include "state.h"
 #include "text.h"
 
+// The home screen's slots hold the file's fields as they are.
+static_assert(kTargetChars == kRecordTargetChars && kLabelChars == kRecordLabelChars, "record fields");
+static_assert(sizeof(ShellPaths::skinBitmapPath) == kPageSkinBytes, "the skin field");
+static_assert(sizeof(ShellPaths::pageName) == kPageNameBytes, "the page name field");
+static_assert(kSharedSlotCount == kSharedRecordCount, "one shared slot per shared record");
+static_assert(kItemTableSize * kPageRecordBytes + kPageRecordsOffset <= kPageReadLimit, "a page is read whole");
+
 namespace {
 
-// An open file for one read or write, closed when it goes.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle()
-    {
-        if (valid())
-            CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-// Opens a page-set file for reading, creating it empty when missing.
-HANDLE OpenForReading(const wchar_t* path)
-{
-    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Reads up to size bytes; returns the number delivered, 0 at the end or on failure
-// (failure also clears ok, which ends the caller's sequence).
-DWORD ReadPiece(HANDLE file, void* buffer, DWORD size, bool& ok)
-{
-    DWORD got = 0;
-    if (!ok || !ReadFile(file, buffer, size, &got, nullptr)) {
-        ok = false;
-        return 0;
-    }
-    return got;
-}
+PageShownHandler pageShown = nullptr;
 
 bool EndsInTwoDigitNumber(const wchar_t* path)
 {
@@ -59,12 +27,6 @@ bool EndsInTwoDigitNumber(const wchar_t* path)
 bool FileExists(const wchar_t* path)
 {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-void AppendBytes(std::vector<char>& out, const void* bytes, size_t size)
-{
-    const char* p = static_cast<const char*>(bytes);
-    out.insert(out.end(), p, p + size);
 }
 
 }  // namespace
@@ -88,54 +50,10 @@ void ReplacePathEnd(wchar_t* path, const wchar_t* end6)
 
 void SharedItemPath(const wchar_t* pagePath, wchar_t* out)
 {
+    wchar_t ending[kPageEndingChars + 1];
+    PageFileEnding(0, ending, Count(ending));
     CopyText(out, kTargetChars, pagePath);
-    ReplacePathEnd(out, L"00.vpg");
-}
-
-bool OverlayFile(const wchar_t* path, size_t offset, const void* bytes, size_t size)
-{
-    // Everything the old file holds stays, also bytes behind the new content.
-    std::vector<char> content;
-    {
-        FileHandle old(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (old.valid()) {
-            LARGE_INTEGER oldSize;
-            if (!GetFileSizeEx(old.get(), &oldSize) || oldSize.QuadPart > (1 << 24))
-                return false;
-            content.resize(static_cast<size_t>(oldSize.QuadPart));
-            DWORD got = 0;
-            if (!content.empty() &&
-                (!ReadFile(old.get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr) ||
-                 got != content.size()))
-                return false;
-        } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-            return false;
-        }
-    }
-    if (content.size() < offset + size)
-        content.resize(offset + size, 0);
-    memcpy(content.data() + offset, bytes, size);
-
-    wchar_t temporary[MAX_PATH];
-    if (_snwprintf(temporary, ARRAYSIZE(temporary), L"%ls.new", path) < 0)
-        return false;
-    temporary[ARRAYSIZE(temporary) - 1] = 0;
-    bool written = false;
-    {
-        FileHandle out(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                   nullptr));
-        if (!out.valid())
-            return false;
-        DWORD put = 0;
-        written = WriteFile(out.get(), content.data(), static_cast<DWORD>(content.size()), &put, nullptr) &&
-                  put == content.size() && FlushFileBuffers(out.get());
-    }
-    if (!written || !DeviceReplaceFile(temporary, path)) {
-        DeleteFileW(temporary);
-        return false;
-    }
-    return true;
+    ReplacePathEnd(out, ending);
 }
 
 void ResolveSkinFile(wchar_t* path)
@@ -166,39 +84,33 @@ void ResolveSkinFile(wchar_t* path)
 }
 
 // The records of the page's links, in table order, up to the end of the file.
-static void ReadLinkRecords(HANDLE file, bool& ok)
+static void ReadLinkRecords(PageBytesReader& reader)
 {
-    for (int i = 0; i < itemCount && ok; ++i) {
+    for (int i = 0; i < itemCount; ++i) {
         PageItem& item = itemTable[i];
         if (item.type != Link || !HasTextSlots(item))
             continue;
-        int16_t kind = 0;
         ZeroMemory(item.target, kTargetChars * sizeof(wchar_t));
         ZeroMemory(item.label, kLabelChars * sizeof(wchar_t));
-        DWORD got = ReadPiece(file, &kind, sizeof(kind), ok);
-        if (got == sizeof(kind))
+        int16_t kind = 0;
+        const RecordBytes got = TakePageRecord(reader, &kind, item.target, item.label);
+        if (got.kind == sizeof(kind))
             item.kind = kind;
-        if (got > 0)
-            got = ReadPiece(file, item.target, kTargetChars * sizeof(wchar_t), ok);
-        if (got > 0)
-            got = ReadPiece(file, item.label, kLabelChars * sizeof(wchar_t), ok);
         item.target[kTargetChars - 1] = 0;
         item.label[kLabelChars - 1] = 0;
-        if (got == 0)
+        if (got.label == 0)
             break;
     }
 }
 
 bool LoadLinkRecords(const wchar_t* pagePath)
 {
-    FileHandle file(CreateFileW(pagePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() ||
-        SetFilePointer(file.get(), kPageRecordsOffset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+    const PageFileRead file = ReadPageFile(pagePath, PageFileOpen::Existing);
+    if (!file.read)
         return false;
-    bool ok = true;
-    ReadLinkRecords(file.get(), ok);
-    return ok;
+    PageBytesReader reader(file.bytes, kPageRecordsOffset);
+    ReadLinkRecords(reader);
+    return true;
 }
 
 void LoadSharedItems()
@@ -209,17 +121,14 @@ void LoadSharedItems()
         ZeroMemory(textPool->targets[slot], sizeof(textPool->targets[slot]));
         ZeroMemory(textPool->labels[slot], sizeof(textPool->labels[slot]));
     }
-    FileHandle file(OpenForReading(path));
-    if (!file.valid())
-        return;
-    bool ok = true;
+    // Read for the first time, the file is made.
+    const PageFileRead file = ReadPageFile(path, PageFileOpen::Always);
+    PageBytesReader reader(file.bytes);
     char header[kSharedHeaderBytes];
-    DWORD got = ReadPiece(file.get(), header, sizeof(header), ok);
+    size_t got = reader.Take(header, sizeof(header));
     for (int record = 0; record < kSharedRecordCount && got > 0; ++record) {
         const int slot = kFirstSharedSlot + record;
-        got = ReadPiece(file.get(), textPool->targets[slot], sizeof(textPool->targets[slot]), ok);
-        if (got > 0)
-            got = ReadPiece(file.get(), textPool->labels[slot], sizeof(textPool->labels[slot]), ok);
+        got = TakeSharedRecord(reader, textPool->targets[slot], textPool->labels[slot]).label;
         // A record cut short still ends within its slot.
         textPool->targets[slot][kTargetChars - 1] = 0;
         textPool->labels[slot][kLabelChars - 1] = 0;
@@ -231,11 +140,10 @@ void SaveSharedItems()
     sharedDirty = false;
     wchar_t path[kTargetChars];
     SharedItemPath(paths->pagePath, path);
-    std::vector<char> content(kSharedHeaderBytes, 0);
-    for (int slot = kFirstSharedSlot; slot < kFirstSharedSlot + kSharedSlotCount; ++slot) {
-        AppendBytes(content, textPool->targets[slot], sizeof(textPool->targets[slot]));
-        AppendBytes(content, textPool->labels[slot], sizeof(textPool->labels[slot]));
-    }
+    PageBytes content;
+    AppendSharedHeader(content);
+    for (int slot = kFirstSharedSlot; slot < kFirstSharedSlot + kSharedSlotCount; ++slot)
+        AppendSharedRecord(content, textPool->targets[slot], textPool->labels[slot]);
     OverlayFile(path, 0, content.data(), content.size());
 }
 
@@ -244,20 +152,21 @@ void LoadPage()
     paths->pageName[0] = 0;
     pageRecordsRead = false;
     wchar_t skinName[kTargetChars] = L"xyz.bmp";
-    FileHandle file(OpenForReading(paths->pagePath));
-    if (!file.valid())
+    // A page visited for the first time gets its file, empty.
+    const PageFileRead file = ReadPageFile(paths->pagePath, PageFileOpen::Always);
+    if (!file.opened)
         return;
-    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+    const bool created = file.created;
 
-    bool ok = true;
+    PageBytesReader reader(file.bytes);
     char header[kPageHeaderBytes];
-    DWORD got = ReadPiece(file.get(), header, sizeof(header), ok);
-    DWORD nameBytes = 0;
+    size_t got = reader.Take(header, sizeof(header));
+    size_t nameBytes = 0;
     if (got > 0) {
-        got = ReadPiece(file.get(), skinName, sizeof(skinName), ok);
+        got = reader.Take(skinName, sizeof(skinName));
         skinName[kTargetChars - 1] = 0;
         if (got > 0)
-            nameBytes = ReadPiece(file.get(), paths->pageName, sizeof(paths->pageName), ok);
+            nameBytes = reader.Take(paths->pageName, sizeof(paths->pageName));
     }
     paths->pageName[kPageNameChars - 1] = 0;
     if (nameBytes < 63)
@@ -298,8 +207,10 @@ void LoadPage()
         return;
     }
 
-    ReadLinkRecords(file.get(), ok);
-    pageRecordsRead = ok;
+    // A file that could not be read has records that a save would wipe.
+    if (file.read)
+        ReadLinkRecords(reader);
+    pageRecordsRead = file.read;
 }
 
 void SavePage()
@@ -310,16 +221,13 @@ void SavePage()
     // and skin included.
     if (!pageRecordsRead)
         return;
-    std::vector<char> content(kPageHeaderBytes, 0);
-    AppendBytes(content, paths->skinBitmapPath, sizeof(paths->skinBitmapPath));
-    AppendBytes(content, paths->pageName, sizeof(paths->pageName));
+    PageBytes content;
+    AppendPageHeader(content, paths->skinBitmapPath, paths->pageName);
     for (int i = 0; i < itemCount; ++i) {
         const PageItem& item = itemTable[i];
         if (item.type != Link || !HasTextSlots(item))
             continue;
-        AppendBytes(content, &item.kind, sizeof(item.kind));
-        AppendBytes(content, item.target, kTargetChars * sizeof(wchar_t));
-        AppendBytes(content, item.label, kLabelChars * sizeof(wchar_t));
+        AppendPageRecord(content, item.kind, item.target, item.label);
     }
     OverlayFile(paths->pagePath, 0, content.data(), content.size());
 }
@@ -328,10 +236,10 @@ void WriteSkinToPages(wchar_t* skinPath)
 {
     if (EndsInTwoDigitNumber(skinPath)) {
         ReplacePathEnd(skinPath, L"00.bmp");
-        for (int n = 1; n <= 19; ++n) {
+        for (int n = 1; n <= kLastPage; ++n) {
             wchar_t pageFile[kTargetChars];
-            wchar_t end[8];
-            _snwprintf(end, ARRAYSIZE(end), L"%2.2d.vpg", n);
+            wchar_t end[kPageEndingChars + 1];
+            PageFileEnding(n, end, Count(end));
             CopyText(pageFile, kTargetChars, paths->pagePath);
             ReplacePathEnd(pageFile, end);
             if (!OverlayFile(pageFile, kPageHeaderBytes, skinPath, kPageSkinBytes))
@@ -342,16 +250,18 @@ void WriteSkinToPages(wchar_t* skinPath)
     }
 }
 
+void SetPageShownHandler(PageShownHandler handler)
+{
+    pageShown = handler;
+}
+
 void SwitchPage()
 {
     pageNumber = PageNumberOfPath(paths->pagePath);
     LoadPage();
     RefreshItemIcons(-1);
-    if (mainWindow) {
-        InvalidateRect(mainWindow, nullptr, FALSE);
-        UpdateWindow(mainWindow);
-    }
-    LayoutPimWindow();
+    if (pageShown)
+        pageShown();
 }
 
 void SaveIfChanged()

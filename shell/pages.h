@@ -1,21 +1,10 @@
-// Page files and the shared item file of a page set.
-//
-// A page file: 4 header bytes (zero), the skin bitmap path (240 bytes), the page
-// name (64 bytes), then one 302-byte record per link of the page's skin: kind
-// (2 bytes), target (240), label (60). The shared item file "..00.vpg": 40 header
-// bytes (zero), then exactly 10 records of target (240) and label (60).
+// The home screen's page set: which page is shown, its page file and the
+// shared item file read into the item table and the text pool, and written
+// back. The files' format is page_format.h's.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
-constexpr size_t kPageHeaderBytes = 4;
-constexpr size_t kPageSkinBytes = 240;
-constexpr size_t kPageNameBytes = 64;
-constexpr size_t kPageRecordsOffset = kPageHeaderBytes + kPageSkinBytes + kPageNameBytes;  // 308
-constexpr size_t kPageRecordBytes = 2 + 240 + 60;                                          // 302
-constexpr size_t kSharedHeaderBytes = 40;
-constexpr size_t kSharedRecordBytes = 240 + 60;                                            // 300
-constexpr int kSharedRecordCount = 10;
+#include "page_format.h"
 
 void LoadSharedItems();
 void SaveSharedItems();
@@ -23,7 +12,13 @@ void LoadPage();
 void SavePage();
 void ResolveSkinFile(wchar_t* path);           // path: a 120-character buffer
 void WriteSkinToPages(wchar_t* skinPath);      // skinPath: a 120-character buffer
+// Shows the page that paths->pagePath names: its number, its file, its icons,
+// then the page-shown handler.
 void SwitchPage();
+// What the window side does once another page is loaded: draw it and lay out
+// what lies on it. Until one is set, SwitchPage draws nothing.
+using PageShownHandler = void (*)();
+void SetPageShownHandler(PageShownHandler handler);
 void SaveIfChanged();
 
 // Reads the link records of an existing page file into the links of the skin
@@ -38,9 +33,3 @@ int16_t PageNumberOfPath(const wchar_t* path);
 void ReplacePathEnd(wchar_t* path, const wchar_t* end6);
 // The path of the shared item file of the set that pagePath belongs to.
 void SharedItemPath(const wchar_t* pagePath, wchar_t* out);
-
-// Writes size bytes at offset into the file at path, keeping every other byte of
-// it, so that the file on disk is never half-old and half-new: the new content is
-// written completely beside it and then takes its place. Creates the file when
-// missing. Returns false (and leaves the old file as it was) on any failure.
-bool OverlayFile(const wchar_t* path, size_t offset, const void* bytes, size_t size);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "device.h"
+#include "pim_images.h"
 #include "state.h"
 #include "text.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kPimIconBlank = 5;
 constexpr int kAppointmentIndent = 15;
 
 // Selects a GDI object into a DC for one scope and puts the old one back.
@@ -118,7 +118,7 @@ void DrawSummaryLines(HDC dc, const PageItem& item, const Line* lines, int count
         // A narrow widget takes the text on as many lines as it needs, so
         // that no word is cut at its edge.
         ShadowedDrawText(dc, emptyText, text, shadow, DT_WORDBREAK, font.shadow);
-        ImageList_Draw(pimIcons, kPimIconBlank, dc, text.left - kAppointmentIndent, text.top + iconDrop,
+        ImageList_Draw(pimIcons, kImageBlank, dc, text.left - kAppointmentIndent, text.top + iconDrop,
                        ILD_TRANSPARENT);
     }
 }

@@ -1,7 +1,7 @@
 #include "pim_reader.h"
 
-#include "device.h"
-#include "list_lines.h"
+#include "pim_images.h"
+#include "scoped_pim.h"
 #include "state.h"
 #include "text.h"
 
@@ -16,11 +16,6 @@ const DWORD kAppointmentIds[AppointmentFieldCount] = {PIM_PROP_SUBJECT,  PIM_PRO
 
 enum TaskField { TaskSubject, TaskPriority, TaskDone, TaskFieldCount };
 const DWORD kTaskIds[TaskFieldCount] = {PIM_PROP_SUBJECT, PIM_PROP_PRIORITY, PIM_PROP_DONE};
-
-constexpr int kBlankIcon = 5;
-constexpr int kOpenTaskIcon = 2;
-constexpr int kDoneTaskIcon = 11;
-constexpr int kPriorities = 3;
 
 bool Present(const PimPropVal& value) { return (value.flags & PIM_PROP_NOT_FOUND) == 0; }
 
@@ -153,31 +148,32 @@ void WalkPattern(const RecordWalk& walk, const PimRecurrence& pattern, const SYS
         walk.Report(instanceTime);
 }
 
-// The message about a record's unreadable repetition, once per record while
-// the home screen runs. The record is marked as told before the message box
-// opens: its modal loop may paint or read the day again.
-void TellPatternError(uint32_t recordId)
+// Marks a record whose repetition cannot be read as told about, once per
+// record while the home screen runs: true the first time. The caller tells
+// the user after the walk; the record is marked before, as a message box's
+// modal loop may paint or read the day again. When the table is full no
+// further record is told about.
+bool MarkPatternErrorTold(uint32_t recordId)
 {
     ToldRecords& told = patternErrorsTold;
     for (int i = 0; i < told.count && i < kToldRecordCount; ++i) {
         if (told.ids[i] == recordId)
-            return;
+            return false;
     }
     if (told.count < 0 || told.count >= kToldRecordCount)
-        return;
+        return false;
     told.ids[told.count++] = recordId;
-    if (pimPatternError)
-        pimPatternError();
+    return true;
 }
 
 void WalkRecord(const PimPropVal* values, uint32_t recordId, const SYSTEMTIME& day, const SYSTEMTIME& dayCopy,
-                const DayWindow& window, const TIME_ZONE_INFORMATION& zone, DayInstanceSink sink,
-                DayInstance* table, int16_t& instanceIndex)
+                const DayWindow& window, const zonerules::Rules& zone, DayInstanceSink sink, DayInstance* table,
+                int16_t& instanceIndex, PimReadResult& result)
 {
     // A record without a start has no instant to place.
     if (!Present(values[FieldStart]))
         return;
-    uint64_t local = LocalFromUtc(FromFileTime(values[FieldStart].val.filetime), zone);
+    uint64_t local = zonerules::LocalFromUtc(FromFileTime(values[FieldStart].val.filetime), zone);
     SYSTEMTIME instanceTime;
     FILETIME localTime = ToFileTime(local);
     if (!FileTimeToSystemTime(&localTime, &instanceTime))
@@ -218,7 +214,8 @@ void WalkRecord(const PimPropVal* values, uint32_t recordId, const SYSTEMTIME& d
     void* extra = nullptr;
     if (!pim_BlobToRecurrence(block, &pattern, &extra)) {
         // The pattern area holds nothing usable: the record yields nothing.
-        TellPatternError(recordId);
+        if (MarkPatternErrorTold(recordId))
+            ++result.untoldPatternErrors;
         LocalFree(extra);
         return;
     }
@@ -226,11 +223,73 @@ void WalkRecord(const PimPropVal* values, uint32_t recordId, const SYSTEMTIME& d
     LocalFree(extra);
 }
 
-void ShowPatternError() { DeviceMessageBox(mainWindow, L"BLOB ERROR", L"Velk Menu", MB_OK); }
+// The line of a to-do record of priority, or false when it has another.
+bool TaskLineOf(const PimPropVal* values, uint32_t recordId, int priority, PimLine& line)
+{
+    if (!Present(values[TaskPriority]) || values[TaskPriority].val.lVal != priority)
+        return false;
+    const bool done = Present(values[TaskDone]) && values[TaskDone].val.iVal != 0;
+    line.icon = static_cast<int16_t>(TodoImage(priority, done));
+    line.recordId = recordId;
+    CopyText(line.text, Count(line.text), L" ");
+    AppendText(line.text, Count(line.text), TextOf(values[TaskSubject]));
+    return true;
+}
+
+// Reads the records of a database in order, passes times over (from its
+// start each time), handing visit(values, recordId, pass) the properties ids
+// of each. The walk reads as many records as the library's 16-bit count says
+// and stops at the first it cannot read. False when the database cannot be
+// opened.
+template <typename Visit>
+bool ReadRecords(DWORD number, const DWORD* ids, WORD idCount, int passes, Visit visit)
+{
+    ScopedPimDatabase database(pim_OpenDatabase(0, number, 0));
+    if (!database)
+        return false;
+    BYTE info[12] = {};
+    pim_GetDatabaseInfo(database.get(), info);
+    const uint16_t count = static_cast<uint16_t>(info[8] | (info[9] << 8));
+    BYTE result1[8], result2[8];
+    for (int pass = 0; pass < passes; ++pass) {
+        pim_SeekDatabase(database.get(), 0, 0, result1, result2);
+        for (uint32_t i = 0; i < count; ++i) {
+            WORD readCount = idCount;
+            BYTE* buffer = nullptr;
+            DWORD size = 1024;
+            const DWORD recordId = pim_ReadRecordProps(database.get(), &readCount, ids, &buffer, &size);
+            if (!recordId)
+                break;
+            visit(reinterpret_cast<const PimPropVal*>(buffer), recordId, pass);
+            LocalFree(buffer);
+        }
+    }
+    return true;
+}
+
+// Hands every to-do line to take, priority by priority: the database is
+// walked once for each. False when the to-do database cannot be opened.
+template <typename Take>
+bool WalkTasks(Take take)
+{
+    return ReadRecords(PIM_DB_TASKS, kTaskIds, TaskFieldCount, kTodoPriorities,
+                       [&](const PimPropVal* values, uint32_t recordId, int priority) {
+                           PimLine line;
+                           if (TaskLineOf(values, recordId, priority, line))
+                               take(line);
+                       });
+}
+
+void AddTaskSummary(const PimLine& line)
+{
+    if (!taskSummaries || taskTotal >= kSummaryLines)
+        return;
+    taskSummaries[taskTotal].icon = line.icon;
+    CopyText(taskSummaries[taskTotal].text, Count(taskSummaries[taskTotal].text), line.text);
+    ++taskTotal;
+}
 
 }  // namespace
-
-void (*pimPatternError)() = ShowPatternError;
 
 uint64_t FromFileTime(const FILETIME& time)
 {
@@ -253,53 +312,39 @@ uint64_t InstantOf(const SYSTEMTIME& time)
     return FromFileTime(result);
 }
 
-uint64_t TransitionInstant(SYSTEMTIME rule, uint16_t year)
+zonerules::Transition TransitionOf(const SYSTEMTIME& rule)
 {
-    if (rule.wMonth == 0)
-        return 0;
-    if (rule.wYear == 0) {
-        if (rule.wMonth > 12)
-            return 0;
-        static const int offsets[12] = {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5};
-        const int y = year;
-        const int quarter = y - 1921 >= 0 ? (y - 1921) / 4 : -((1921 - y + 3) / 4);
-        const int firstWeekday =
-            Modulo(y - 1915 + quarter + offsets[rule.wMonth - 1] + (y % 4 == 0 && rule.wMonth > 2 ? 1 : 0), 7);
-        int first = rule.wDayOfWeek - firstWeekday + 1;
-        if (first < 1)
-            first += 7;
-        int day = first + (rule.wDay - 1) * 7;
-        if (day > MonthLength(rule.wMonth, y))
-            day -= 7;
-        rule.wYear = year;
-        rule.wDay = static_cast<WORD>(day);
-    }
-    return InstantOf(rule);
+    zonerules::Transition t;
+    t.year = rule.wYear;
+    t.month = rule.wMonth;
+    t.weekday = rule.wDayOfWeek;
+    t.day = rule.wDay;
+    t.hour = rule.wHour;
+    t.minute = rule.wMinute;
+    t.second = rule.wSecond;
+    t.milliseconds = rule.wMilliseconds;
+    return t;
+}
+
+zonerules::Rules ZoneRulesOf(const TIME_ZONE_INFORMATION& zone)
+{
+    zonerules::Rules rules;
+    rules.bias = zone.Bias;
+    rules.standardBias = zone.StandardBias;
+    rules.daylightBias = zone.DaylightBias;
+    rules.standard = TransitionOf(zone.StandardDate);
+    rules.daylight = TransitionOf(zone.DaylightDate);
+    return rules;
+}
+
+uint64_t TransitionInstant(const SYSTEMTIME& rule, uint16_t year)
+{
+    return zonerules::TransitionInstant(TransitionOf(rule), year);
 }
 
 uint64_t LocalFromUtc(uint64_t utc, const TIME_ZONE_INFORMATION& zone)
 {
-    auto minus = [](uint64_t instant, LONG minutes) {
-        return instant - static_cast<uint64_t>(static_cast<int64_t>(minutes) * static_cast<int64_t>(kMinute));
-    };
-    const uint64_t local = minus(utc, zone.Bias);
-    const uint16_t year = static_cast<uint16_t>(static_cast<uint32_t>(utc >> 32) / 73476 + 1601);
-    const uint64_t standard = TransitionInstant(zone.StandardDate, year);
-    if (standard == 0)
-        return local;
-    const uint64_t daylight = TransitionInstant(zone.DaylightDate, year);
-    // Each change-over is given on the clock it ends: the change into daylight
-    // time on the standard clock, the change back on the daylight clock. Each
-    // is compared with the instant read on that same clock, so the hour after
-    // the clocks go back (which the daylight clock reads as the hour after the
-    // change) is standard time.
-    const uint64_t onStandardClock = minus(local, zone.StandardBias);
-    const uint64_t onDaylightClock = minus(local, zone.DaylightBias);
-    const bool afterDaylightBegins = onStandardClock >= daylight;
-    const bool beforeDaylightEnds = onDaylightClock < standard;
-    const bool inDaylight = daylight < standard ? afterDaylightBegins && beforeDaylightEnds
-                                                : afterDaylightBegins || beforeDaylightEnds;
-    return inDaylight ? onDaylightClock : onStandardClock;
+    return zonerules::LocalFromUtc(utc, ZoneRulesOf(zone));
 }
 
 DayWindow WindowOfDay(const SYSTEMTIME& day)
@@ -439,9 +484,10 @@ void AddDayInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t duration
         ++instanceIndex;
 }
 
-void CollectDayInstancesInZone(const SYSTEMTIME& day, const TIME_ZONE_INFORMATION& zone, DayInstanceSink sink,
-                               DayInstance* table, int16_t& instanceIndex)
+PimReadResult CollectDayInstancesInZone(const SYSTEMTIME& day, const TIME_ZONE_INFORMATION& zone,
+                                        DayInstanceSink sink, DayInstance* table, int16_t& instanceIndex)
 {
+    PimReadResult result;
     SYSTEMTIME dayCopy = day;
     dayCopy.wHour = 0;
     dayCopy.wMinute = 0;
@@ -449,80 +495,41 @@ void CollectDayInstancesInZone(const SYSTEMTIME& day, const TIME_ZONE_INFORMATIO
     dayCopy.wMilliseconds = 0;
     const DayWindow window = WindowOfDay(day);
     if (!window.dayStart || !sink || !table)
-        return;
+        return result;
 
-    HANDLE database = pim_OpenDatabase(0, PIM_DB_APPOINTMENTS, 0);
-    if (!database)
-        return;  // nothing to read
-    BYTE info[12] = {};
-    pim_GetDatabaseInfo(database, info);
-    const uint16_t count = static_cast<uint16_t>(info[8] | (info[9] << 8));
-    BYTE result1[8], result2[8];
-    pim_SeekDatabase(database, 0, 0, result1, result2);
-    for (uint32_t i = 0; i < count; ++i) {
-        WORD idCount = AppointmentFieldCount;
-        BYTE* buffer = nullptr;
-        DWORD size = 1024;
-        const DWORD recordId = pim_ReadRecordProps(database, &idCount, kAppointmentIds, &buffer, &size);
-        if (!recordId)
-            break;
-        WalkRecord(reinterpret_cast<const PimPropVal*>(buffer), recordId, day, dayCopy, window, zone, sink, table,
-                   instanceIndex);
-        LocalFree(buffer);
-    }
-    pim_CloseDatabase(database);
+    const zonerules::Rules rules = ZoneRulesOf(zone);
+    // Without a database there is nothing to read.
+    ReadRecords(PIM_DB_APPOINTMENTS, kAppointmentIds, AppointmentFieldCount, 1,
+                [&](const PimPropVal* values, uint32_t recordId, int) {
+                    WalkRecord(values, recordId, day, dayCopy, window, rules, sink, table, instanceIndex, result);
+                });
+    return result;
 }
 
-void CollectDayInstances(const SYSTEMTIME& day, DayInstanceSink sink, DayInstance* table, int16_t& instanceIndex)
+PimReadResult CollectDayInstances(const SYSTEMTIME& day, DayInstanceSink sink, DayInstance* table,
+                                  int16_t& instanceIndex)
 {
     TIME_ZONE_INFORMATION zone;
     if (GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
         zone = TIME_ZONE_INFORMATION{};
-    CollectDayInstancesInZone(day, zone, sink, table, instanceIndex);
+    return CollectDayInstancesInZone(day, zone, sink, table, instanceIndex);
 }
 
-void ReadTasks(bool fillList)
+bool ReadTaskLines(std::vector<PimLine>& lines)
+{
+    lines.clear();
+    return WalkTasks([&](const PimLine& line) { lines.push_back(line); });
+}
+
+void SummariseTasks(const std::vector<PimLine>& lines)
 {
     taskTotal = 0;
-    int position = pimList ? static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0)) : 0;
-    HANDLE database = pim_OpenDatabase(0, PIM_DB_TASKS, 0);
-    if (!database)
-        return;  // nothing to list
-    BYTE info[12] = {};
-    pim_GetDatabaseInfo(database, info);
-    const uint16_t count = static_cast<uint16_t>(info[8] | (info[9] << 8));
-    BYTE result1[8], result2[8];
-    pim_SeekDatabase(database, 0, 0, result1, result2);
-    const bool toList = fillList && pimList;
-    if (toList)
-        InsertListLine(pimList, position++, L"   ", kBlankIcon, 0);
+    for (const PimLine& line : lines)
+        AddTaskSummary(line);
+}
 
-    for (int priority = 0; priority < kPriorities; ++priority) {
-        pim_SeekDatabase(database, 0, 0, result1, result2);
-        for (uint32_t i = 0; i < count; ++i) {
-            WORD idCount = TaskFieldCount;
-            BYTE* buffer = nullptr;
-            DWORD size = 1024;
-            const DWORD recordId = pim_ReadRecordProps(database, &idCount, kTaskIds, &buffer, &size);
-            if (!recordId)
-                break;
-            const PimPropVal* values = reinterpret_cast<const PimPropVal*>(buffer);
-            const bool done = Present(values[TaskDone]) && values[TaskDone].val.iVal != 0;
-            const int icon = done ? priority + kDoneTaskIcon : priority + kOpenTaskIcon;
-            if (Present(values[TaskPriority]) && values[TaskPriority].val.lVal == priority) {
-                wchar_t text[100];
-                CopyText(text, Count(text), L" ");
-                AppendText(text, Count(text), TextOf(values[TaskSubject]));
-                if (toList)
-                    InsertListLine(pimList, position++, text, icon, static_cast<LPARAM>(recordId));
-                if (taskSummaries && taskTotal < kSummaryLines) {
-                    taskSummaries[taskTotal].icon = static_cast<int16_t>(icon);
-                    CopyText(taskSummaries[taskTotal].text, Count(taskSummaries[taskTotal].text), text);
-                    ++taskTotal;
-                }
-            }
-            LocalFree(buffer);
-        }
-    }
-    pim_CloseDatabase(database);
+void ReadTasks()
+{
+    taskTotal = 0;
+    WalkTasks(AddTaskSummary);
 }

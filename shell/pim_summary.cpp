@@ -3,17 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pim_images.h"
 #include "text.h"
-
-namespace {
-
-// The PIM icons of a line (the skin's 12 x 12 strip).
-constexpr int16_t kMorningIcon = 0;
-constexpr int16_t kAfternoonIcon = 1;
-constexpr int16_t kAllDayIcon = 6;
-
-
-}  // namespace
 
 ClockHour StartHourOf(int hour, StartStyle style)
 {
@@ -74,46 +65,72 @@ void AddUpcomingInstance(uint32_t recordId, const SYSTEMTIME& start, int16_t dur
     AddDayInstance(recordId, start, duration, subject, subjectFlags, location, locationFlags, instanceIndex, table);
 }
 
-int16_t CollectSorted(const SYSTEMTIME& day, DayInstanceSink sink, DayInstance* table, int16_t* order)
+PimReadResult CollectSorted(const SYSTEMTIME& day, DayInstanceSink sink, DayInstance* table, int16_t* order,
+                            int16_t& count)
 {
     memset(table, 0, sizeof(DayInstance) * kDayInstanceCount);
     for (int16_t i = 0; i < kDayInstanceCount; ++i)
         order[i] = i;
     int16_t instanceIndex = 0;
-    CollectDayInstances(day, sink, table, instanceIndex);
+    const PimReadResult result = CollectDayInstances(day, sink, table, instanceIndex);
     // The index is the count of entries in use (20 at most: a full table
     // keeps the day's earliest instances).
     if (instanceIndex < 0 || instanceIndex > kDayInstanceCount)
         instanceIndex = 0;
     SortByStart(table, order, instanceIndex);
-    return instanceIndex;
+    count = instanceIndex;
+    return result;
 }
+
+void ReadSystemClock(SYSTEMTIME* now) { GetLocalTime(now); }
 
 }  // namespace
 
-int16_t CollectSortedInstances(const SYSTEMTIME& day, DayInstance* table, int16_t* order)
+void (*localClock)(SYSTEMTIME* now) = ReadSystemClock;
+
+SYSTEMTIME LocalNow()
 {
-    return CollectSorted(day, AddDayInstance, table, order);
+    SYSTEMTIME now;
+    localClock(&now);
+    return now;
+}
+
+PimReadResult CollectSortedInstances(const SYSTEMTIME& day, DayInstance* table, int16_t* order, int16_t& count)
+{
+    return CollectSorted(day, AddDayInstance, table, order, count);
+}
+
+InstanceLines LinesOf(const DayInstance& entry, StartStyle style)
+{
+    InstanceLines lines;
+    FormatText(lines.second, L"     %ls", entry.subject);
+    lines.hasSecond = true;
+    if (entry.startMinutes == -1) {
+        lines.icon = kImageAllDay;
+        lines.hasSecond = entry.location[0] != 0;
+        FormatText(lines.first, L" %ls", lines.hasSecond ? entry.location : entry.subject);
+        if (!lines.hasSecond)
+            lines.second[0] = 0;
+        return lines;
+    }
+    const ClockHour start = StartHourOf(entry.hour, style);
+    const ClockTime end = EndTimeOf(entry.hour, entry.minute, entry.duration);
+    FormatText(lines.first, L" %d:%2.2d%lc-%d:%2.2d%lc %ls", start.hour, static_cast<int>(entry.minute),
+               static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
+               entry.location);
+    lines.icon = start.suffix == L'a' ? kImageMorning : kImageAfternoon;
+    return lines;
 }
 
 void SummaryLineOf(const DayInstance& entry, AppointmentSummary& line)
 {
-    if (entry.startMinutes == -1) {
-        if (entry.location[0])
-            FormatText(line.text, L" %ls\n     %.40ls", entry.location, entry.subject);
-        else
-            FormatText(line.text, L" %ls", entry.subject);
-        line.icon = kAllDayIcon;
-        line.hour = -1;
-        return;
-    }
-    const ClockHour start = StartHourOf(entry.hour, StartStyle::Summary);
-    const ClockTime end = EndTimeOf(entry.hour, entry.minute, entry.duration);
-    FormatText(line.text, L" %d:%2.2d%lc-%d:%2.2d%lc %ls\n     %.40ls", start.hour, static_cast<int>(entry.minute),
-               static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
-               entry.location, entry.subject);
-    line.icon = start.suffix == L'a' ? kMorningIcon : kAfternoonIcon;
-    line.hour = entry.hour;
+    const InstanceLines lines = LinesOf(entry, StartStyle::Summary);
+    if (lines.hasSecond)
+        FormatText(line.text, L"%ls\n%ls", lines.first, lines.second);
+    else
+        FormatText(line.text, L"%ls", lines.first);
+    line.icon = lines.icon;
+    line.hour = entry.startMinutes == -1 ? -1 : entry.hour;
 }
 
 uint16_t DateStampOf(const SYSTEMTIME& time)
@@ -121,21 +138,15 @@ uint16_t DateStampOf(const SYSTEMTIME& time)
     return static_cast<uint16_t>(time.wMonth * 12 + time.wDay);
 }
 
-void BuildAppointmentSummary()
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    BuildAppointmentSummaryAt(now);
-}
-
-void BuildAppointmentSummaryAt(const SYSTEMTIME& now)
+PimReadResult BuildAppointmentSummary(const SYSTEMTIME& now)
 {
     dateStamp = DateStampOf(now);
 
     DayInstance table[kDayInstanceCount];
     int16_t order[kDayInstanceCount];
     upcomingFromHour = now.wHour;
-    int16_t count = CollectSorted(now, AddUpcomingInstance, table, order);
+    int16_t count = 0;
+    const PimReadResult result = CollectSorted(now, AddUpcomingInstance, table, order, count);
     if (count > kSummaryLines)
         count = kSummaryLines;
     if (!appointmentSummaries)
@@ -143,4 +154,29 @@ void BuildAppointmentSummaryAt(const SYSTEMTIME& now)
     appointmentTotal = count;
     for (int i = 0; i < count; ++i)
         SummaryLineOf(table[order[i]], appointmentSummaries[i]);
+    return result;
+}
+
+PimReadResult DayViewLines(const SYSTEMTIME& day, std::vector<PimLine>& lines)
+{
+    lines.clear();
+    DayInstance table[kDayInstanceCount];
+    int16_t order[kDayInstanceCount];
+    int16_t count = 0;
+    const PimReadResult result = CollectSortedInstances(day, table, order, count);
+    auto add = [&](const wchar_t* text, int16_t icon, uint32_t recordId) {
+        PimLine line;
+        CopyText(line.text, Count(line.text), text);
+        line.icon = icon;
+        line.recordId = recordId;
+        lines.push_back(line);
+    };
+    for (int i = 0; i < count; ++i) {
+        const DayInstance& entry = table[order[i]];
+        const InstanceLines text = LinesOf(entry, StartStyle::PimWindow);
+        add(text.first, text.icon, entry.recordId);
+        if (text.hasSecond)
+            add(text.second, kImageBlank, entry.recordId);
+    }
+    return result;
 }

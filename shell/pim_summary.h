@@ -1,10 +1,12 @@
 // The appointment summary that the page's appointment widget draws: today's
 // appointment instances still to come, all-day events first and then by start
-// time, cut to ten short lines of times, location and subject.
+// time, cut to ten short lines of times, location and subject; and the lines
+// of a day that the PIM window's day view lists.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "pim_reader.h"
 #include "state.h"
@@ -31,22 +33,45 @@ struct ClockTime {
 ClockTime EndTimeOf(int hour, int minute, int duration);
 
 // Collects the instances of day into table (kDayInstanceCount entries, cleared
-// first) and sorts order[0..n) by their start: a bubble sort that swaps
+// first) and sorts order[0..count) by their start: a bubble sort that swaps
 // neighbours only when the later one starts strictly earlier, so equal starts
 // keep the order the walk reported them in and all-day events (-1) lead.
-// Returns n.
-int16_t CollectSortedInstances(const SYSTEMTIME& day, DayInstance* table, int16_t* order);
+PimReadResult CollectSortedInstances(const SYSTEMTIME& day, DayInstance* table, int16_t* order, int16_t& count);
 void SortByStart(const DayInstance* table, int16_t* order, int count);
 
-// The widget's line for one instance.
+// The lines of one instance, as the widget and the day view write them: the
+// first with the times from start to end and the location (an all-day event:
+// its location, or its subject when it has none), the second five spaces and
+// the subject (none for an all-day event without a location). The icon is the
+// first line's: morning, afternoon or all-day.
+struct InstanceLines {
+    wchar_t first[100];
+    wchar_t second[100];
+    bool hasSecond;
+    int16_t icon;
+};
+InstanceLines LinesOf(const DayInstance& entry, StartStyle style);
+
+// The widget's line for one instance: both lines in one text.
 void SummaryLineOf(const DayInstance& entry, AppointmentSummary& line);
 
-// Rebuilds appointmentSummaries, appointmentTotal and dateStamp for today.
-void BuildAppointmentSummary();
-// The same for the day and hour of now: instances that start in an hour
-// before now's (which the widget does not show) are left out before the
-// summary is cut to its ten lines; all-day events stay.
-void BuildAppointmentSummaryAt(const SYSTEMTIME& now);
+// Rebuilds appointmentSummaries, appointmentTotal and dateStamp for the day
+// and hour of now (the home screen passes its clock's time, LocalNow):
+// instances that start in an hour before now's (which the widget does not
+// show) are left out before the summary is cut to its ten lines; all-day
+// events stay.
+PimReadResult BuildAppointmentSummary(const SYSTEMTIME& now);
+
+// The day view's appointment lines of day: every instance (no cut at ten),
+// all-day events first, then by start; the second line of each has the blank
+// image, and every line the instance's record.
+PimReadResult DayViewLines(const SYSTEMTIME& day, std::vector<PimLine>& lines);
 
 // Month * 12 + day: the stamp of a date.
 uint16_t DateStampOf(const SYSTEMTIME& time);
+
+// The home screen's clock: the local time whose day and hour it summarises
+// and shows. GetLocalTime; the tests put a fixed day in its place, so that
+// none depends on today's date.
+extern void (*localClock)(SYSTEMTIME* now);
+SYSTEMTIME LocalNow();

@@ -5,70 +5,44 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "date_dialog.h"
 #include "device.h"
+#include "dialogs.h"
 #include "file_ops.h"
 #include "folder_view.h"
 #include "list_lines.h"
 #include "paint.h"
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "resource.h"
-#include "state.h"
+#include "scoped_win.h"
+#include "start_menu.h"
 #include "text.h"
 
-RECT pimRect;
-wchar_t pimTitle[kPimTitleChars];
-POINT pressPoint;
-bool pimDragged;
-HMENU pimMenu;
-HMENU fileMenu;
-
 namespace {
-
-// The PIM icons of the day view's lines (the skin's 12 x 12 strip).
-constexpr int kMorningIcon = 0;
-constexpr int kAfternoonIcon = 1;
-constexpr int kBlankIcon = 5;
-constexpr int kAllDayIcon = 6;
 
 // The list view's own procedure, kept while PimListProc stands in front of it.
 WNDPROC listOwnProc;
 
+// Set while the start-menu folder is the one shown.
+bool startMenuMark;
 
-// The lines of one instance at positions 2i and 2i + 1 (an all-day event
-// without a location has one line).
-void InsertInstance(int i, const DayInstance& e)
+// Appends lines to the end of pimList.
+void AppendLines(const std::vector<PimLine>& lines)
 {
-    wchar_t first[100];
-    wchar_t second[100];
-    FormatText(second, L"     %ls", e.subject);
-    if (e.startMinutes == -1) {
-        if (!e.location[0]) {
-            FormatText(first, L" %ls", e.subject);
-            InsertListLine(pimList, 2 * i, first, kAllDayIcon, e.recordId);
-            return;
-        }
-        FormatText(first, L" %ls", e.location);
-        InsertListLine(pimList, 2 * i, first, kAllDayIcon, e.recordId);
-        InsertListLine(pimList, 2 * i + 1, second, kBlankIcon, e.recordId);
-        return;
-    }
-    const ClockHour start = StartHourOf(e.hour, StartStyle::PimWindow);
-    const ClockTime end = EndTimeOf(e.hour, e.minute, e.duration);
-    FormatText(first, L" %d:%2.2d%lc-%d:%2.2d%lc %ls", start.hour, static_cast<int>(e.minute),
-               static_cast<wint_t>(start.suffix), end.hour.hour, end.minute, static_cast<wint_t>(end.hour.suffix),
-               e.location);
-    InsertListLine(pimList, 2 * i, first, start.suffix == L'a' ? kMorningIcon : kAfternoonIcon, e.recordId);
-    InsertListLine(pimList, 2 * i + 1, second, kBlankIcon, e.recordId);
+    int position = ListLineCount(pimList);
+    for (const PimLine& line : lines)
+        InsertListLine(pimList, position++, line.text, line.icon, static_cast<LPARAM>(line.recordId));
 }
 
 void StopHoldTimer(HWND window)
 {
-    if (holdTimer) {
-        KillTimer(window, holdTimer);
-        holdTimer = 0;
+    if (pimHoldTimer) {
+        KillTimer(window, pimHoldTimer);
+        pimHoldTimer = 0;
     }
 }
 
@@ -162,10 +136,8 @@ void DrawTitle(HDC dc, RECT area, COLORREF colour)
 
 void PimWindow_OnPaint(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    PaintPimTitle(dc);
-    EndPaint(window, &paint);
+    ScopedPaint paint(window);
+    PaintPimTitle(paint.get());
 }
 
 BOOL PimWindow_OnDrawItem(const DRAWITEMSTRUCT& item)
@@ -186,7 +158,7 @@ void PimWindow_OnStylusDown(HWND window, LPARAM lParam)
     pressPoint = ScreenPoint(window, lParam);
     SetCapture(window);
     pimDragged = false;
-    holdTimer = SetTimer(window, kPimTitleTimerId, kPimHoldMilliseconds, nullptr);
+    pimHoldTimer = SetTimer(window, kPimTitleTimerId, kPimHoldMilliseconds, nullptr);
 }
 
 void PimWindow_OnStylusMove(HWND window, WPARAM keys, LPARAM lParam)
@@ -227,7 +199,7 @@ void PimWindow_OnStylusUp(HWND window)
     if (pimDragged)
         return;
     if (pimMode) {
-        RunDateDialog(window, kDateDialogEditsPimDate);
+        RunDialog(window, IDD_DATE, DateDialog, kDateDialogEditsPimDate, DialogLayout::AsDesigned);
         ShowPimWindow(L"&");
         return;
     }
@@ -252,7 +224,7 @@ int EntryAtPress()
 void PimWindow_OnTimer(HWND window, UINT_PTR id)
 {
     StopHoldTimer(window);
-    // A window timer repeats: one whose id a newer press replaced in holdTimer
+    // A window timer repeats: one whose id a newer press replaced in pimHoldTimer
     // is stopped here too.
     KillTimer(window, id);
     if (id == kPimTitleTimerId)
@@ -267,7 +239,7 @@ void PimWindow_OnListNotify(HWND window, const NMHDR& header)
 {
     if (header.idFrom != static_cast<UINT_PTR>(kPimListId) || header.code != static_cast<UINT>(NM_CLICK))
         return;
-    if (!holdTimer)
+    if (!pimHoldTimer)
         return;  // the end of a long press, not a tap
     StopHoldTimer(window);
     if (pimMode)
@@ -313,14 +285,13 @@ void PaintPimTitle(HDC dc)
 {
     BitBlt(dc, 0, 0, 240, kPimTitleHeight, skinDC, skin.header.pimTitleX, skin.header.pimTitleY, SRCCOPY);
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, smallFontHandle);
+    ScopedSelect font(dc, smallFontHandle);
     RECT area = {3, 0, pimRect.right - 25, kPimTitleHeight};
     const int shadow = ShadowMode(smallFont);
     if (shadow == 1 || shadow == 2)
         DrawTitle(dc, area, shadow == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
     OffsetRect(&area, -1, -1);
     DrawTitle(dc, area, textColour);
-    SelectObject(dc, oldFont);
 }
 
 void DrawPimCloseButton(const DRAWITEMSTRUCT& item)
@@ -333,12 +304,31 @@ void DrawPimCloseButton(const DRAWITEMSTRUCT& item)
 
 void ListDayAppointments()
 {
-    DayInstance table[kDayInstanceCount];
-    int16_t order[kDayInstanceCount];
-    const int16_t count = CollectSortedInstances(pimDate, table, order);
-    for (int i = 0; i < count; ++i)
-        InsertInstance(i, table[order[i]]);
+    std::vector<PimLine> lines;
+    const PimReadResult result = DayViewLines(pimDate, lines);
+    if (pimList)
+        AppendLines(lines);
+    TellReadProblems(result);
 }
+
+void ListTasks()
+{
+    std::vector<PimLine> lines;
+    const bool read = ReadTaskLines(lines);
+    SummariseTasks(lines);
+    if (!read || !pimList)
+        return;
+    InsertListLine(pimList, ListLineCount(pimList), L"   ", kImageBlank, 0);
+    AppendLines(lines);
+}
+
+void TellReadProblems(const PimReadResult& result)
+{
+    for (int i = 0; i < result.untoldPatternErrors; ++i)
+        DeviceMessageBox(mainWindow, L"BLOB ERROR", L"Velk Menu", MB_OK);
+}
+
+void ReadAppointmentSummary() { TellReadProblems(BuildAppointmentSummary(LocalNow())); }
 
 bool ShowPimWindow(const wchar_t* path)
 {
@@ -354,7 +344,7 @@ bool ShowPimWindow(const wchar_t* path)
         pimTitle[0] = 0;
         GetDateFormatW(0, 0, &pimDate, L"ddd',' MMM dd',' yyyy", pimTitle, kPimTitleChars);
         ListDayAppointments();
-        ReadTasks(true);
+        ListTasks();
     } else {
         FillFolderView(path);
     }
@@ -392,10 +382,60 @@ void LayoutPimWindow()
         ApplyListColours();
 }
 
+void OnPathMenu(UINT command)
+{
+    wchar_t folder[kTargetChars];
+    if (PathMenuFolder(command, folder))
+        ShowPimWindow(folder);
+}
+
+void OpenEntry(int index)
+{
+    wchar_t folder[kTargetChars];
+    if (OpenEntryFolder(index, folder))
+        ShowPimWindow(folder);
+}
+
+void FileMenu(int index)
+{
+    wchar_t folder[kTargetChars];
+    if (RunFileMenu(index, folder))
+        ShowPimWindow(folder);
+}
+
+void ShowStartMenuFolder()
+{
+    wchar_t folder[kTargetChars];
+    if (!ProgramSubfolder(L"startmenu", folder))
+        return;
+    startMenuMark = true;
+    ShowPimWindow(folder);
+}
+
+void ShowAutostartFolder()
+{
+    wchar_t folder[kTargetChars];
+    if (ProgramSubfolder(L"autostart", folder))
+        ShowPimWindow(folder);
+}
+
+bool StartMenuMarkSet()
+{
+    return startMenuMark;
+}
+
+void StartMenuFolderClosed()
+{
+    // Shortcuts added or removed in the start-menu folder reach the start
+    // menu when the window that showed it is closed.
+    BuildStartMenu();
+    startMenuMark = false;
+}
+
 LRESULT CALLBACK PimListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_LBUTTONDOWN) {
-        holdTimer = SetTimer(pimWindow, kPimListTimerId, kPimHoldMilliseconds, nullptr);
+        pimHoldTimer = SetTimer(pimWindow, kPimListTimerId, kPimHoldMilliseconds, nullptr);
         pressPoint = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     }
     if (!listOwnProc)

@@ -6,6 +6,7 @@
 #include "codepage.h"
 #include "device.h"
 #include "resource.h"
+#include "shell_protocol.h"
 #include "state.h"
 #include "text.h"
 
@@ -256,8 +257,8 @@ void LoadIconStrips()
             icons[i] = static_cast<HICON>(
                 LoadImageW(shellInstance, MAKEINTRESOURCEW(builtIn[i]), IMAGE_ICON, 16, 16, 0));
 
-    SetTaskbarIcon(1, icons[0]);
-    SetTaskbarIcon(3, icons[1]);
+    SetTaskbarIcon(kStartMenuIconId, icons[0]);
+    SetTaskbarIcon(kCloseAppIconId, icons[1]);
     for (int i = 0; i < 2; ++i) {
         if (taskbarIcons[i])
             DestroyIcon(taskbarIcons[i]);

@@ -113,8 +113,8 @@ void ReadFonts(PieceReader& in, SkinHeader& h)
     } else {
         char third = in.work()[2];
         unsigned shadow = third >= '0' && third <= '9' ? static_cast<unsigned>(third - '0') : 0;
-        h.mainFontCode = static_cast<uint16_t>(0x6C0 + shadow);
-        h.smallFontCode = static_cast<uint16_t>(0x280 + shadow);
+        h.mainFontCode = static_cast<uint16_t>(kDefaultMainFontCode + shadow);
+        h.smallFontCode = static_cast<uint16_t>(kDefaultSmallFontCode + shadow);
         in.Skip(1, PieceKind::LineEnd);
     }
 }

@@ -16,6 +16,10 @@ constexpr int kMaxPageTabs = 20;
 constexpr int kCommandTextChars = 119;
 // The home screen reads a description's first 64 KB; the rest is never seen.
 constexpr size_t kMaxSkinTextBytes = 64 * 1024;
+// The default fonts: what the short font line ("00D", shadow D) stands for, with
+// the shadow added, and what the home screen shows before any description is read.
+constexpr uint16_t kDefaultMainFontCode = 0x6C0;
+constexpr uint16_t kDefaultSmallFontCode = 0x280;
 
 struct SkinHeader {
     int textRgb[3];

@@ -2,30 +2,21 @@
 
 #include <commctrl.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <initializer_list>
 
 #include "coshell.h"
 #include "device.h"
-#include "startup.h"
+#include "pim_images.h"
+#include "device_path.h"
+#include "scoped_win.h"
 #include "state.h"
 #include "stylus_menu.h"
 #include "text.h"
-
-HMENU startMenu;
-wchar_t* folderNameStore;
-HBRUSH menuBrush;
-HBRUSH highlightBrush;
+#include "shell_protocol.h"
 
 namespace {
-
-// Images of the PIM icon list drawn in the menu.
-constexpr int kHomeScreenImage = 5;
-constexpr int kTaskImage = 8;
-constexpr int kSubFolderImage = 9;
 
 constexpr int kTextIndent = 18;
 constexpr int kTitleChars = 32;
@@ -34,22 +25,6 @@ constexpr int kTitleChars = 32;
 uint16_t nextTaskId;
 // The popup's own message loop may hand on the icon's next notification.
 bool popupOpen;
-
-// Formats into a path buffer. False, with an empty text, when the result does
-// not fit: a shortened path would name another file.
-bool Compose(wchar_t* out, size_t count, const wchar_t* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = _vsnwprintf(out, count, format, arguments);
-    va_end(arguments);
-    out[count - 1] = 0;
-    if (length < 0 || static_cast<size_t>(length) >= count) {
-        out[0] = 0;
-        return false;
-    }
-    return true;
-}
 
 // A shortcut's file name ends in ".lnk" and has a name before it to show.
 bool IsShortcutName(const wchar_t* name, bool anyCase)
@@ -61,20 +36,13 @@ bool IsShortcutName(const wchar_t* name, bool anyCase)
     return anyCase ? _wcsicmp(extension, L".lnk") == 0 : wcscmp(extension, L".lnk") == 0;
 }
 
-void DeleteBrush(HBRUSH& brush)
-{
-    if (brush)
-        DeleteObject(brush);
-    brush = nullptr;
-}
-
 // Appends the shortcut fileName of folder as entry id, shown without ".lnk";
 // its item data names its sub-folder in the store. A shortcut whose path does
 // not fit a target buffer could not be started, so it is left out.
 bool AppendShortcut(HMENU menu, UINT id, const wchar_t* folder, const wchar_t* fileName, const wchar_t* subFolder)
 {
     wchar_t path[kTargetChars];
-    if (!Compose(path, kTargetChars, L"%ls\\%ls", folder, fileName))
+    if (!JoinDevicePath(path, folder, fileName))
         return false;
     wchar_t text[kTargetChars];
     CopyText(text, kTargetChars, fileName);
@@ -113,12 +81,11 @@ void AddSubFolder(HMENU menu, const wchar_t* folder, const wchar_t* name, size_t
 
     wchar_t subFolder[kTargetChars];
     wchar_t pattern[kTargetChars];
-    if (!Compose(subFolder, kTargetChars, L"%ls\\%ls", folder, name) ||
-        !Compose(pattern, kTargetChars, L"%ls\\*.lnk", subFolder))
+    if (!JoinDevicePath(subFolder, folder, name) || !JoinDevicePath(pattern, subFolder, L"*.lnk"))
         return;
     WIN32_FIND_DATAW found;
-    HANDLE search = DeviceFindFirstFile(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
+    ScopedFind search(DeviceFindFirstFile(pattern, &found));
+    if (!search)
         return;
     do {
         // Folders inside a sub-folder are not searched.
@@ -127,8 +94,7 @@ void AddSubFolder(HMENU menu, const wchar_t* folder, const wchar_t* name, size_t
             continue;
         if (AppendShortcut(subMenu, nextId, subFolder, found.cFileName, kept))
             ++nextId;
-    } while (DeviceFindNextFile(search, &found));
-    FindClose(search);
+    } while (DeviceFindNextFile(search.get(), &found));
 }
 
 BOOL CALLBACK AddTaskEntry(HWND window, LPARAM)
@@ -153,7 +119,7 @@ void AppendCloseAllEntry()
     memory.dwLength = sizeof(memory);
     GlobalMemoryStatus(&memory);
     wchar_t text[64];
-    Compose(text, ARRAYSIZE(text), L"Close All (%d%% memory used)", static_cast<int>(memory.dwMemoryLoad));
+    FormatText(text, L"Close All (%d%% memory used)", static_cast<int>(memory.dwMemoryLoad));
     AppendMenuW(startMenu, MF_STRING, kCloseAllId, text);
 }
 
@@ -191,11 +157,16 @@ void StartShortcut(HWND window, UINT id)
         return;
     text[kTargetChars - 1] = 0;
     const wchar_t* subFolder = reinterpret_cast<const wchar_t*>(info.dwItemData);
+    // The shortcut's name is its text and ".lnk"; a name longer than a path
+    // could hold does not fit the path below either.
+    wchar_t name[kTargetChars + 4];
+    CopyText(name, ARRAYSIZE(name), text);
+    AppendText(name, ARRAYSIZE(name), L".lnk");
     wchar_t path[kTargetChars];
-    const bool fits = subFolder && subFolder[0]
-                          ? Compose(path, kTargetChars, L"%lsstartmenu\\%ls\\%ls.lnk", paths->programFolder,
-                                    subFolder, text)
-                          : Compose(path, kTargetChars, L"%lsstartmenu\\%ls.lnk", paths->programFolder, text);
+    bool fits = JoinDevicePath(path, paths->programFolder, L"startmenu");
+    if (fits && subFolder && subFolder[0])
+        fits = JoinDevicePath(path, path, subFolder);
+    fits = fits && JoinDevicePath(path, path, name);
     if (fits)
         CoshExecute(window, path, nullptr);
 }
@@ -272,7 +243,7 @@ void RenewStartMenu()
 void DrawFolderEntry(const DRAWITEMSTRUCT& item, RECT& text)
 {
     const RECT& r = item.rcItem;
-    ImageList_Draw(pimIcons, kSubFolderImage, item.hDC, r.left + 1, r.top + 3, ILD_TRANSPARENT);
+    ImageList_Draw(pimIcons, kImageSubMenu, item.hDC, r.left + 1, r.top + 3, ILD_TRANSPARENT);
     if (const wchar_t* name = reinterpret_cast<const wchar_t*>(item.itemData))
         DrawTextW(item.hDC, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
@@ -285,7 +256,7 @@ void DrawWindowEntry(const DRAWITEMSTRUCT& item, RECT& text)
     GetWindowTextW(window, title, kTitleChars);
     title[kTitleChars - 1] = 0;
     DrawTextW(item.hDC, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    const int image = window == mainWindow ? kHomeScreenImage : kTaskImage;
+    const int image = window == mainWindow ? kImageBlank : kImageTask;
     ImageList_Draw(pimIcons, image, item.hDC, r.left + 1, r.top + 5, ILD_TRANSPARENT);
 }
 
@@ -293,8 +264,8 @@ void DrawWindowEntry(const DRAWITEMSTRUCT& item, RECT& text)
 
 void CreateMenuBrushes()
 {
-    DeleteBrush(menuBrush);
-    DeleteBrush(highlightBrush);
+    CloseKept<ScopedBrush>(menuBrush);
+    CloseKept<ScopedBrush>(highlightBrush);
     menuBrush = CreateSolidBrush(GetSysColor(COLOR_MENU));
     highlightBrush = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
 }
@@ -309,8 +280,8 @@ void CreateStartMenu()
 
 void ReleaseStartMenu()
 {
-    DeleteBrush(menuBrush);
-    DeleteBrush(highlightBrush);
+    CloseKept<ScopedBrush>(menuBrush);
+    CloseKept<ScopedBrush>(highlightBrush);
     // The entries point into the store: the menu goes with it.
     if (startMenu)
         DestroyMenuTree(startMenu);
@@ -339,7 +310,7 @@ void BuildStartMenu()
         return;
     wmemset(folderNameStore, 0, kFolderNameStoreChars);
     wchar_t folder[kTargetChars];
-    if (!Compose(folder, kTargetChars, L"%lsstartmenu", paths->programFolder))
+    if (!JoinDevicePath(folder, paths->programFolder, L"startmenu"))
         return;
     if (FillMenuFromFolder(startMenu, folder, kFirstShortcutId))
         AppendMenuW(startMenu, MF_SEPARATOR, kStartMenuSeparatorId, nullptr);
@@ -350,11 +321,11 @@ bool FillMenuFromFolder(HMENU menu, const wchar_t* folder, UINT firstId)
     if (!folderNameStore)
         return false;
     wchar_t pattern[kTargetChars];
-    if (!Compose(pattern, kTargetChars, L"%ls\\*.*", folder))
+    if (!JoinDevicePath(pattern, folder, L"*.*"))
         return false;
     WIN32_FIND_DATAW found;
-    HANDLE search = DeviceFindFirstFile(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
+    ScopedFind search(DeviceFindFirstFile(pattern, &found));
+    if (!search)
         return false;
     size_t storeAt = 1;
     UINT nextId = firstId;
@@ -367,8 +338,7 @@ bool FillMenuFromFolder(HMENU menu, const wchar_t* folder, UINT firstId)
             if (AppendShortcut(menu, nextId, folder, found.cFileName, folderNameStore))
                 ++nextId;
         }
-    } while (DeviceFindNextFile(search, &found));
-    FindClose(search);
+    } while (DeviceFindNextFile(search.get(), &found));
     return nextId != firstId;
 }
 
@@ -408,11 +378,10 @@ void DrawMenuItem(const DRAWITEMSTRUCT* item)
         return;
     RECT text = item->rcItem;
     text.left += kTextIndent;
-    HGDIOBJ oldFont = SelectObject(item->hDC, GetStockObject(SYSTEM_FONT));
+    ScopedSelect font(item->hDC, GetStockObject(SYSTEM_FONT));
     FillRect(item->hDC, &item->rcItem, item->itemState == ODS_SELECTED ? highlightBrush : menuBrush);
     if (item->itemID < kCloseAllId || item->itemID > kLastWindowEntryId)
         DrawFolderEntry(*item, text);
     else
         DrawWindowEntry(*item, text);
-    SelectObject(item->hDC, oldFont);
 }

@@ -23,14 +23,9 @@ constexpr UINT kLastWindowEntryId = 800;
 // GetMouseMovePoints reports) closes the task; further right switches to it.
 constexpr LONG kCloseTaskPenLimit = 80;
 
-// The sub-folder names of the start menu, one after the other, each with its
-// terminator; position 0 is the empty name of the top level.
-constexpr int kFolderNameStoreChars = 300;
-
-extern HMENU startMenu;
-extern wchar_t* folderNameStore;
-extern HBRUSH menuBrush;       // COLOR_MENU
-extern HBRUSH highlightBrush;  // COLOR_HIGHLIGHT
+// The start menu, the store of its sub-folder names and its brushes are the
+// shared state's (startMenu, folderNameStore, menuBrush, highlightBrush in
+// state.h).
 
 // The main window's creation: brushes, name store, start menu.
 void CreateStartMenu();

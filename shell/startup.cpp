@@ -1,70 +1,44 @@
 #include "startup.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <cwchar>
 
+#include "commands.h"
 #include "coshell.h"
 #include "device.h"
+#include "device_path.h"
 #include "getdisk.h"
 #include "main_window.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pim_window.h"
-#include "resource.h"
+#include "scoped_win.h"
 #include "skin.h"
-#include "start_menu.h"
 #include "state.h"
 #include "text.h"
 
-const wchar_t kMainWindowClass[] = L"VelkShellb";
-const wchar_t kMainWindowTitle[] = L"VelkMenu II";
-const wchar_t kPimWindowClass[] = L"PIMCLASS";
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"Velk Menu II";
-constexpr UINT kStartMenuIconId = 1;
-constexpr UINT kCloseAppIconId = 3;
-
-void AddTaskbarIcon(UINT id, UINT message, int iconResource, HICON& kept)
-{
-    kept = static_cast<HICON>(LoadImageW(shellInstance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, 16, 16, 0));
-    NOTIFYICONDATAW data = {};
-    data.cbSize = sizeof(data);
-    data.hWnd = mainWindow;
-    data.uID = id;
-    data.uFlags = NIF_MESSAGE | NIF_ICON;
-    data.uCallbackMessage = message;
-    data.hIcon = kept;
-    Shell_NotifyIconW(NIM_ADD, &data);
-}
-
-void RemoveTaskbarIcon(UINT id)
-{
-    NOTIFYICONDATAW data = {};
-    data.cbSize = sizeof(data);
-    data.hWnd = mainWindow;
-    data.uID = id;
-    Shell_NotifyIconW(NIM_DELETE, &data);
-}
 
 void WriteVersionKey()
 {
-    HKEY key;
+    HKEY opened = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\MENU\\VelkMenuII Velk Menu II\\VERSION", 0, KEY_SET_VALUE,
-                      &key) != ERROR_SUCCESS)
+                      &opened) != ERROR_SUCCESS)
         return;
-    DWORD major = 1, minor = 0;
-    RegSetValueExW(key, L"MAJOR", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&major), sizeof(major));
-    RegSetValueExW(key, L"MINOR", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&minor), sizeof(minor));
-    RegCloseKey(key);
+    {
+        ScopedRegKey key(opened);
+        DWORD major = 1, minor = 0;
+        RegSetValueExW(key.get(), L"MAJOR", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&major), sizeof(major));
+        RegSetValueExW(key.get(), L"MINOR", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&minor), sizeof(minor));
+    }
     CGDFlushRegistry();
 }
 
@@ -72,11 +46,8 @@ void WaitForStorageCard()
 {
     for (int attempt = 0; attempt < 6; ++attempt) {
         WIN32_FIND_DATAW data;
-        HANDLE card = FindFirstFlashCard(&data);
-        if (card != INVALID_HANDLE_VALUE) {
-            FindClose(card);
+        if (ScopedFind(FindFirstFlashCard(&data)))
             return;
-        }
         Sleep(500);
     }
 }
@@ -100,7 +71,7 @@ void InitialisePaths(const wchar_t* modulePath, const wchar_t* commandLine)
             break;
         }
     }
-    if (!commandLine || TextLength(commandLine, 5) < 5) {
+    if (!commandLine || TextLength(commandLine, kPageCommandLineMinChars) < kPageCommandLineMinChars) {
         CopyText(paths->pagePath, kTargetChars, folder);
         AppendText(paths->pagePath, kTargetChars, L"page01.vpg");
     } else {
@@ -158,12 +129,12 @@ bool StartShell(HINSTANCE instance)
     WriteVersionKey();
 
     pageNumber = 1;
-    mainFont = 0x6C0;
-    smallFont = 0x280;
+    mainFont = kDefaultMainFontCode;
+    smallFont = kDefaultSmallFontCode;
     mainFontHandle = CreateSkinFont(mainFont);
     smallFontHandle = CreateSkinFont(smallFont);
     ReadOwnerName();
-    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, kPimImageCount, 0);
     WaitForStorageCard();
 
     mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
@@ -176,8 +147,7 @@ bool StartShell(HINSTANCE instance)
     if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && AskInitialisePages())
         return false;
     RunAutostart();
-    AddTaskbarIcon(kStartMenuIconId, kStartMenuNotification, IDI_START_MENU, taskbarIcons[0]);
-    AddTaskbarIcon(kCloseAppIconId, kCloseAppNotification, IDI_CLOSE_APP, taskbarIcons[1]);
+    AddTaskbarIcons();
 
     LoadSharedItems();
     LoadPage();
@@ -190,8 +160,8 @@ bool StartShell(HINSTANCE instance)
                                 mainWindow, nullptr, instance, nullptr);
     if (!pimWindow)
         return false;
-    BuildAppointmentSummary();
-    ReadTasks(false);
+    ReadAppointmentSummary();
+    ReadTasks();
     LayoutPimWindow();
 
     ShowWindow(mainWindow, SW_SHOW);
@@ -203,24 +173,25 @@ bool StartShell(HINSTANCE instance)
 void ReadOwnerName()
 {
     paths->ownerName[0] = 0;
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"ControlPanel\\Owner", 0, KEY_READ, &key) != ERROR_SUCCESS)
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"ControlPanel\\Owner", 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return;
+    ScopedRegKey key(opened);
     // The name is the value's first characters, whatever the value's type and
     // length.
     BYTE buffer[560] = {};
     DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    LONG result = RegQueryValueExW(key, L"Owner", nullptr, nullptr, buffer, &size);
+    LONG result = RegQueryValueExW(key.get(), L"Owner", nullptr, nullptr, buffer, &size);
     if (result == ERROR_MORE_DATA) {
         if (BYTE* whole = static_cast<BYTE*>(calloc(size + sizeof(wchar_t), 1))) {
-            if (RegQueryValueExW(key, L"Owner", nullptr, nullptr, whole, &size) == ERROR_SUCCESS)
+            if (RegQueryValueExW(key.get(), L"Owner", nullptr, nullptr, whole, &size) == ERROR_SUCCESS)
                 memcpy(buffer, whole, sizeof(buffer) - sizeof(wchar_t));
             free(whole);
         }
     } else if (result != ERROR_SUCCESS) {
         buffer[0] = buffer[1] = 0;
     }
-    RegCloseKey(key);
+    key.reset();
     wchar_t name[kOwnerNameChars];
     memcpy(name, buffer, sizeof(name));
     name[kOwnerNameChars - 1] = 0;
@@ -229,33 +200,32 @@ void ReadOwnerName()
 
 void RunAutostart()
 {
+    wchar_t folder[kTargetChars];
     wchar_t pattern[kTargetChars];
-    CopyText(pattern, kTargetChars, paths->programFolder);
-    AppendText(pattern, kTargetChars, L"autostart\\*.*");
+    if (!JoinDevicePath(folder, paths->programFolder, L"autostart") || !JoinDevicePath(pattern, folder, L"*.*"))
+        return;
     WIN32_FIND_DATAW found;
-    HANDLE search = DeviceFindFirstFile(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
+    ScopedFind search(DeviceFindFirstFile(pattern, &found));
+    if (!search)
         return;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         wchar_t target[kTargetChars];
-        int length = _snwprintf(target, kTargetChars, L"%lsautostart\\%ls", paths->programFolder, found.cFileName);
         // A name that does not fit the device shell's 120 characters is not cut
         // into another file's name.
-        if (length < 0 || length >= kTargetChars)
+        if (!JoinDevicePath(target, folder, found.cFileName))
             continue;
         CoshExecute(mainWindow, target, nullptr);
-    } while (DeviceFindNextFile(search, &found));
-    FindClose(search);
+    } while (DeviceFindNextFile(search.get(), &found));
 }
 
 bool AskInitialisePages()
 {
     int answer = DeviceMessageBox(nullptr, L"Do you want to initialize the page files?\n\"No\" aborts the application.",
-                                  kCaption, MB_YESNOCANCEL | MB_TOPMOST);
+                                  kMessageCaption, MB_YESNOCANCEL | MB_TOPMOST);
     if (answer == IDYES) {
-        for (int n = 0; n <= 19; ++n) {
+        for (int n = 0; n <= kLastPage; ++n) {
             wchar_t file[MAX_PATH];
             _snwprintf(file, ARRAYSIZE(file), L"%lspage%2.2d.vpg", paths->programFolder, n);
             file[ARRAYSIZE(file) - 1] = 0;
@@ -268,63 +238,4 @@ bool AskInitialisePages()
         return true;
     }
     return false;
-}
-
-void StartMakerMenu()
-{
-    OSVERSIONINFOW version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    DeviceGetVersion(&version);
-    CoshExecute(mainWindow, version.dwMajorVersion >= 4 ? L"\\Program Disk\\menu.exe" : L"\\windows\\menu.exe",
-                nullptr);
-}
-
-void OnMainWindowCreate(HWND window)
-{
-    HDC screen = GetDC(nullptr);
-    skinDC = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    shellMenu = LoadMenuW(shellInstance, MAKEINTRESOURCEW(IDR_SHELL_MENU));
-    optionsMenu = GetSubMenu(shellMenu, 3);
-    itemsMenu = GetSubMenu(shellMenu, 2);
-    CheckMenuItem(optionsMenu, ID_SAVE_CHANGES, MF_BYCOMMAND | (saveChanges ? MF_CHECKED : MF_UNCHECKED));
-    CreateStartMenu();
-    (void)window;
-}
-
-void OnMainWindowDestroy(HWND)
-{
-    SaveIfChanged();
-    if (GetSysColor(COLOR_BTNFACE) != RGB(192, 192, 192)) {
-        INT element = COLOR_BTNFACE;
-        COLORREF grey = RGB(192, 192, 192);
-        SetSysColors(1, &element, &grey);
-    }
-    DeleteDC(skinDC);
-    skinDC = nullptr;
-    if (skinBitmap)
-        DeleteObject(skinBitmap);
-    skinBitmap = nullptr;
-    DestroyMenu(shellMenu);
-    shellMenu = optionsMenu = itemsMenu = nullptr;
-    FreeShellState();
-    RemoveTaskbarIcon(kStartMenuIconId);
-    RemoveTaskbarIcon(kCloseAppIconId);
-    for (HICON& icon : taskbarIcons) {
-        if (icon)
-            DestroyIcon(icon);
-        icon = nullptr;
-    }
-    ReleaseStartMenu();
-    for (HFONT* font : {&mainFontHandle, &smallFontHandle}) {
-        if (*font)
-            DeleteObject(*font);
-        *font = nullptr;
-    }
-    if (pimIcons)
-        ImageList_Destroy(pimIcons);
-    pimIcons = nullptr;
-    mainWindow = nullptr;
-    pimWindow = nullptr;
-    PostQuitMessage(0);
 }

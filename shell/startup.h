@@ -1,6 +1,9 @@
-// The home screen's start-up, its paths and its orderly shutdown.
+// The home screen's start-up and its paths; the main window's destruction
+// (main_window) shuts it down.
 #pragma once
 #include <windows.h>
+
+#include "shell_protocol.h"
 
 // The program: returns the exit code (0 when another copy runs or start-up fails).
 int VelkMenuMain(HINSTANCE instance, const wchar_t* commandLine);
@@ -17,12 +20,3 @@ void ReadOwnerName();
 void RunAutostart();
 // The prompt shown when the stylus is down at start; true means stop.
 bool AskInitialisePages();
-void StartMakerMenu();
-
-// The main window's creation and destruction.
-void OnMainWindowCreate(HWND window);
-void OnMainWindowDestroy(HWND window);
-
-extern const wchar_t kMainWindowClass[];
-extern const wchar_t kMainWindowTitle[];
-extern const wchar_t kPimWindowClass[];

@@ -25,8 +25,8 @@ bool saveChanges = true;
 bool showHotSpots;
 COLORREF textColour;
 COLORREF pimFillColour;
-uint16_t mainFont = 0x6C0;
-uint16_t smallFont = 0x280;
+uint16_t mainFont = kDefaultMainFontCode;
+uint16_t smallFont = kDefaultSmallFontCode;
 HFONT mainFontHandle;
 HFONT smallFontHandle;
 
@@ -40,6 +40,22 @@ HWND pimWindow;
 HWND pimList;
 SYSTEMTIME pimDate;
 bool pimMode;
+
+RECT pimRect;
+wchar_t pimTitle[kPimTitleChars];
+POINT pressPoint;
+bool pimDragged;
+UINT_PTR pimHoldTimer;
+HMENU pimMenu;
+HMENU fileMenu;
+
+HMENU pathMenu;
+wchar_t fileFilter[kFileFilterChars];
+
+HMENU startMenu;
+wchar_t* folderNameStore;
+HBRUSH menuBrush;
+HBRUSH highlightBrush;
 HDC skinDC;
 HBITMAP skinBitmap;
 HMENU shellMenu;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <cstdint>
 
+#include "page_format.h"
 #include "skin_format.h"
 
 // Fixed sizes of the page data. Paths and targets are 120 characters with the
@@ -48,8 +49,7 @@ enum ItemType : int16_t {
     InertHotSpot = -1,
 };
 
-// Link kinds, the same word in memory and in page files.
-enum LinkKind : int16_t { KindEmpty = 0, KindFile = 1, KindFolder = 2 };
+// Link kinds (KindEmpty, KindFile, KindFolder) are page_format.h's.
 
 struct PageItem {
     RECT rect;
@@ -149,8 +149,9 @@ extern uint16_t smallFont;  // FontCode of the small font
 extern HFONT mainFontHandle;
 extern HFONT smallFontHandle;
 
-// Stylus state.
+// Stylus state on the page.
 extern POINT stylusPoint;
+// The main window's long-press timer (the items menu), 0 when none runs.
 extern UINT_PTR holdTimer;
 extern bool pressShown;
 
@@ -163,6 +164,41 @@ extern HWND pimList;
 // and whether that view (rather than the folder view) is the one shown.
 extern SYSTEMTIME pimDate;
 extern bool pimMode;
+
+// The PIM window. Where it stands, in the main window's client coordinates;
+// set from the skin when the window is created, changed by dragging and by
+// the size commands. Its title strip is kept on the page whenever the window
+// is laid out, shown or dragged.
+extern RECT pimRect;
+// The text of the title strip.
+constexpr int kPimTitleChars = 50;
+extern wchar_t pimTitle[kPimTitleChars];
+// The point of the last press on the PIM window: screen coordinates on the
+// title strip, the list's client coordinates on the list.
+extern POINT pressPoint;
+// Set once the current press has moved the window.
+extern bool pimDragged;
+// The PIM window's long-press timer (the title strip's or the list's), 0 when
+// none runs; the page has its own (holdTimer).
+extern UINT_PTR pimHoldTimer;
+// The popups "PIM" and "FILE" of menu 125.
+extern HMENU pimMenu;
+extern HMENU fileMenu;
+
+// The folder view: the path menu of the folder shown (null in the day view
+// and before the first folder) and the file filter of its entries.
+constexpr int kFileFilterChars = 10;
+extern HMENU pathMenu;
+extern wchar_t fileFilter[kFileFilterChars];
+
+// The start menu of the first task-bar icon, the names of its sub-folders one
+// after the other, each with its terminator (position 0 is the empty name of
+// the top level), and the brushes its entries are drawn with.
+constexpr int kFolderNameStoreChars = 300;
+extern HMENU startMenu;
+extern wchar_t* folderNameStore;
+extern HBRUSH menuBrush;       // COLOR_MENU
+extern HBRUSH highlightBrush;  // COLOR_HIGHLIGHT
 extern HDC skinDC;
 extern HBITMAP skinBitmap;
 extern HMENU shellMenu;    // menu 125

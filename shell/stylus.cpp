@@ -2,12 +2,14 @@
 
 #include "coshell.h"
 #include "date_dialog.h"
+#include "dialogs.h"
 #include "pages.h"
 #include "paint.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pim_window.h"
 #include "resource.h"
+#include "scoped_win.h"
 #include "state.h"
 #include "stylus_menu.h"
 #include "text.h"
@@ -22,9 +24,9 @@ bool Inside(const PageItem& item, int x, int y)
 
 void ShowState(HWND window, bool released, int index)
 {
-    HDC dc = GetDC(window);
-    DrawItemState(dc, released, index);
-    ReleaseDC(window, dc);
+    ScopedWindowDc dc(window);
+    if (dc.valid())
+        DrawItemState(dc.get(), released, index);
 }
 
 void StopHoldTimer(HWND window)
@@ -81,9 +83,9 @@ void OnStylusDown(HWND window, int x, int y)
             // A press on a widget reads its list afresh; the press goes on to
             // the hot spots under it.
             if (item.type == AppointmentList)
-                BuildAppointmentSummary();
+                ReadAppointmentSummary();
             else
-                ReadTasks(false);
+                ReadTasks();
             InvalidateRect(window, &item.rect, FALSE);
             continue;
         }
@@ -198,7 +200,7 @@ void TapItem(HWND window, int index)
         ShowPimWindow(L"&");
         break;
     case CalendarButton:
-        RunDateDialog(window, kDateDialogShowsToday);
+        RunDialog(window, IDD_DATE, DateDialog, kDateDialogShowsToday, DialogLayout::AsDesigned);
         break;
     default:
         break;

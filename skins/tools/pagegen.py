@@ -39,15 +39,30 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import skinlib  # noqa: E402
 
+# The layout is shell/page_format.h's: tests/shell/page_format_test.cpp reads
+# every file written here through it and writes it again byte for byte.
 TARGET_BYTES = 240
 LABEL_BYTES = 60
 NAME_BYTES = 64
 SKIN_BYTES = 240
 KINDS = {"empty": 0, "link": 1, "folder": 2}
+FORMAT_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "page_format.h")
 
 
 class SourceError(Exception):
     pass
+
+
+def last_page():
+    """The highest page number the home screen has, read from its format header."""
+    try:
+        with open(FORMAT_HEADER, encoding="utf-8") as file:
+            match = re.search(r"^constexpr int kLastPage = (\d+);", file.read(), re.MULTILINE)
+    except OSError as error:
+        raise SourceError("cannot read %s: %s" % (FORMAT_HEADER, error.strerror))
+    if not match:
+        raise SourceError("%s defines no kLastPage" % FORMAT_HEADER)
+    return int(match.group(1))
 
 
 def field(text, size, what, line):
@@ -58,6 +73,7 @@ def field(text, size, what, line):
 
 
 def parse(path):
+    last = last_page()
     shared, pages, current = None, {}, None
     with open(path, encoding="utf-8") as file:
         for number, raw in enumerate(file, 1):
@@ -71,13 +87,13 @@ def parse(path):
                     if shared is not None:
                         raise SourceError("line %d: a second shared section" % number)
                     shared = current = {"records": [], "line": number}
-                elif keyword == "page" and re.fullmatch(r"\d{1,2}", rest) and 1 <= int(rest) <= 19:
+                elif keyword == "page" and re.fullmatch(r"\d{1,2}", rest) and 1 <= int(rest) <= last:
                     if int(rest) in pages:
                         raise SourceError("line %d: page %s listed twice" % (number, rest))
                     current = pages[int(rest)] = {"records": [], "line": number, "name": "", "skin": None}
                 else:
-                    raise SourceError("line %d: expected \"shared\" or \"page N\" (1 to 19), found %r"
-                                      % (number, line))
+                    raise SourceError("line %d: expected \"shared\" or \"page N\" (1 to %d), found %r"
+                                      % (number, last, line))
                 continue
             if current is None:
                 raise SourceError("line %d: an entry before the first section" % number)

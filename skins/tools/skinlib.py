@@ -1,40 +1,36 @@
-"""Reading and checking skin descriptions, and writing MVG drawings.
+"""Skin descriptions as the home screen reads them, and MVG drawings.
 
 A skin description is single-byte text in fixed columns with CR LF line ends.
-The home screen reads it in fixed-size pieces without ever resynchronising, so
-one missing digit shifts everything after it. This module reads a description
-strictly: every line must have exactly the shape the home screen expects, and
-everything the shapes allow but a working skin must not do (a hot spot off the
-page, a pressed picture outside the bitmap, two hot spots on top of each other)
-is reported too.
+It is read by the home screen's own reader and checker (shell/skin_format.cpp,
+tools/skin/skin_check.cpp), compiled for the host as skinread
+(tools/skin/host; the build names it in VELK_SKIN_READER): the painters draw
+from the very places the device reads, and a description fails the build on
+every problem the device's skintool check reports. The shipped skins keep some
+rules of their own on top (check below): plain ASCII, numbers in digits,
+commas between them, hot spots large enough for a finger, icons and labels
+inside them, pictures inside the bitmap.
 
 Only the Python standard library is used: the build runs this on a fresh
 machine.
 """
 
-import re
+import json
+import os
 import struct
+import subprocess
 
 PAGE_WIDTH = 240
 PAGE_HEIGHT = 294
 
-# Item types the home screen knows.
-LINK, OPTIONS, EXIT, COMMAND, PAGE_BUTTON, PIM_BUTTON, RUN, SHARED = 0, 1, 2, 3, 4, 5, 6, 7
-APPOINTMENTS, DATE, TASKS, OWNER, CALENDAR = 30, 31, 32, 33, 34
-TYPE_NAMES = {
-    LINK: "Link", OPTIONS: "OptionsButton", EXIT: "ExitButton", COMMAND: "CommandButton",
-    PAGE_BUTTON: "PageButton", PIM_BUTTON: "PimButton", RUN: "RunButton", SHARED: "SharedLink",
-    APPOINTMENTS: "AppointmentList", DATE: "DateText", TASKS: "TaskList", OWNER: "OwnerName",
-    CALENDAR: "CalendarButton",
-}
+# Item types, by the names the home screen's checker gives them (read() makes
+# sure it still knows every one).
+LINK, OPTIONS, EXIT, COMMAND = "Link", "OptionsButton", "ExitButton", "CommandButton"
+PAGE_BUTTON, PIM_BUTTON, RUN, SHARED = "PageButton", "PimButton", "RunButton", "SharedLink"
+APPOINTMENTS, DATE, TASKS, OWNER, CALENDAR = "AppointmentList", "DateText", "TaskList", "OwnerName", "CalendarButton"
+TYPES = (LINK, OPTIONS, EXIT, COMMAND, PAGE_BUTTON, PIM_BUTTON, RUN, SHARED,
+         APPOINTMENTS, DATE, TASKS, OWNER, CALENDAR)
 WIDGETS = (APPOINTMENTS, DATE, TASKS, OWNER)
 BUTTONS = (OPTIONS, EXIT, COMMAND, PAGE_BUTTON, PIM_BUTTON, RUN, CALENDAR)
-
-MAX_ITEMS = 40
-MAX_TABS = 20
-PAGE_SLOTS = 30
-SHARED_SLOTS = 10
-COMMAND_TEXT_CHARS = 119
 
 # Smallest hot spots: links for a finger, tabs and dock entries for a stylus.
 MIN_LINK = 28
@@ -45,13 +41,17 @@ SMALL_ICON = 16
 
 
 class DescriptionError(Exception):
-    pass
+    """A description that cannot be used; problems lists each problem."""
+
+    def __init__(self, problems):
+        super().__init__("\n  ".join(problems))
+        self.problems = problems
 
 
 class Item:
     def __init__(self, line, type_, press, icon, rect, param1, param2, text=""):
         self.line = line          # 1-based line in the file
-        self.type = type_
+        self.type = type_         # one of TYPES, or the checker's name for a hot spot without action
         self.press = press        # pressStyle
         self.icon = icon          # iconStyle
         self.rect = rect          # (left, top, right, bottom)
@@ -61,7 +61,7 @@ class Item:
 
     @property
     def name(self):
-        return TYPE_NAMES.get(self.type, "type %d" % self.type)
+        return self.type
 
     @property
     def width(self):
@@ -82,193 +82,116 @@ class Tab:
         self.source = source
 
 
+class Font:
+    def __init__(self, fields):
+        self.code = fields["code"]
+        self.height = fields["height"]
+        self.weight = fields["weight"]
+        self.italic = fields["italic"]
+        self.shadow = fields["shadow"]
+
+
 class Description:
-    def __init__(self):
-        self.text_rgb = None
-        self.pim_fill_rgb = None
-        self.button_face_rgb = None
-        self.main_font = None
-        self.small_font = None
-        self.short_font_line = False
-        self.icon_offset = None
-        self.page_name = None
-        self.pim_home = None
-        self.pim_title = None      # (x, y) of the 240 x 20 strip
-        self.close_normal = None   # (x, y) of the 20 x 20 button
-        self.close_pressed = None
-        self.items = []
-        self.end = None            # "*" or "&"
-        self.code = None           # optional two-character bitmap code
-        self.tabs = []
+    """What the home screen's reader made of a description."""
+
+    def __init__(self, path, report):
+        self.path = path
+        h = report["header"]
+        self.text_rgb = tuple(h["textRgb"])
+        self.pim_fill_rgb = tuple(h["pimFillRgb"])
+        self.button_face_rgb = tuple(h["buttonFaceRgb"])
+        self.main_font = Font(h["mainFont"])
+        self.small_font = Font(h["smallFont"])
+        self.icon_offset = tuple(h["iconOffset"])
+        self.page_name = tuple(h["pageName"])
+        self.pim_home = tuple(h["pimHome"])
+        self.pim_title = tuple(h["pimTitle"])          # (x, y) of the 240 x 20 strip
+        self.close_normal = tuple(h["closeNormal"])    # (x, y) of the 20 x 20 button
+        self.close_pressed = tuple(h["closePressed"])
+        self.items = [Item(i["line"], i["typeName"], i["pressStyle"], i["iconStyle"], tuple(i["rect"]),
+                           i["params"][0], i["params"][1], i["text"]) for i in report["items"]]
+        self.end = report["itemsEnd"]                  # "*", "&" or None
+        self.code = report["bitmapCode"]               # the optional two-character bitmap code
+        self.tabs = [Tab(t["line"], tuple(t["rect"]), tuple(t["source"])) for t in report["tabs"]]
+        self.pieces = report["pieces"]                 # every piece read: kind, offset, length, delivered, line
 
     def of_type(self, *types):
         return [item for item in self.items if item.type in types]
 
 
-def font_height(code):
-    return ((code >> 8) & 0xFF) + 8
+def reader():
+    path = os.environ.get("VELK_SKIN_READER")
+    if not path:
+        raise DescriptionError(["VELK_SKIN_READER does not name skinread, the home screen's reader built "
+                                "for the host (tools/skin/host)"])
+    return path
 
 
-def font_weight(code):
-    return 100 * ((code >> 5) & 7) + 200
-
-
-def font_italic(code):
-    return bool((code >> 4) & 1)
-
-
-def font_shadow(code):
-    return code & 0xF
-
-
-_NUM3 = r"(\d{3})"
-
-
-def _numbers(count):
-    return ",".join([_NUM3] * count)
-
-
-_COLOUR = re.compile("^" + _numbers(3) + "$")
-_PAIR = re.compile("^" + _numbers(2) + "$")
-_FOUR = re.compile("^" + _numbers(4) + "$")
-_SIX = re.compile("^" + _numbers(6) + "$")
-_FONTS = re.compile(r"^([0-9A-Fa-f]{3}),([0-9A-Fa-f]{3})$")
-_SHORT_FONTS = re.compile(r"^00(\d)$")
-_ITEM = re.compile(r"^(\d{2}),(\d),(\d)," + _numbers(6) + r"(.*?)([*&]?)$")
-_TAB = re.compile("^" + _numbers(6) + r"(\*?)$")
-_CODE = re.compile(r"^[0-9A-Za-z]{2}$")
-
-
-def parse(data, name="description"):
-    """Reads a description from its bytes. Raises DescriptionError naming the
-    line and what is wrong with it."""
-    def fail(line_number, message):
-        raise DescriptionError("%s:%d: %s" % (name, line_number, message))
-
-    if not data:
-        raise DescriptionError("%s: empty file" % name)
-    if not data.endswith(b"\r\n"):
-        fail(data.rstrip(b"\r\n").count(b"\n") + 1, "the last line must end in CR LF")
+def _report(path, bitmap):
+    command = [reader(), str(path)]
+    if bitmap:
+        command += ["--bitmap", str(bitmap[0]), str(bitmap[1])]
     try:
-        text = data.decode("ascii")
-    except UnicodeDecodeError as error:
-        fail(data[:error.start].count(b"\n") + 1, "a character above 0x7F: the description is plain ASCII text")
-    lines = text[:-2].split("\r\n")
-    for number, line in enumerate(lines, 1):
-        if "\r" in line or "\n" in line:
-            fail(number, "a line end that is not CR LF")
-        if "\t" in line or line != line.strip():
-            fail(number, "blanks or tabs: every field has its fixed width")
-
-    d = Description()
-    if len(lines) < 9:
-        fail(len(lines), "a description has eight header lines and at least one item")
-
-    def numbers(number, pattern, what):
-        match = pattern.match(lines[number - 1])
-        if not match:
-            fail(number, "expected %s, found %r" % (what, lines[number - 1]))
-        return tuple(int(group) for group in match.groups())
-
-    d.text_rgb = numbers(1, _COLOUR, "the text colour as RRR,GGG,BBB")
-    d.pim_fill_rgb = numbers(2, _COLOUR, "the PIM list colour as RRR,GGG,BBB")
-    d.button_face_rgb = numbers(3, _COLOUR, "the button-face colour as RRR,GGG,BBB")
-    for number, rgb in ((1, d.text_rgb), (2, d.pim_fill_rgb), (3, d.button_face_rgb)):
-        if max(rgb) > 255:
-            fail(number, "a colour component above 255")
-
-    font_line = lines[3]
-    match = _FONTS.match(font_line)
-    if match:
-        d.main_font = int(match.group(1), 16)
-        d.small_font = int(match.group(2), 16)
-    else:
-        match = _SHORT_FONTS.match(font_line)
-        if not match:
-            fail(4, "expected two font codes HHH,HHH or the shadow form 00D, found %r" % font_line)
-        shadow = int(match.group(1))
-        d.main_font = 0x6C0 + shadow
-        d.small_font = 0x280 + shadow
-        d.short_font_line = True
-
-    d.icon_offset = numbers(5, _PAIR, "the icon offset as XXX,YYY")
-    d.page_name = numbers(6, _PAIR, "the page-name position as XXX,YYY")
-    d.pim_home = numbers(7, _FOUR, "the PIM rectangle as LLL,TTT,RRR,BBB")
-    sources = numbers(8, _SIX, "the PIM sources: title x, title y, close x, unused, pressed x, close y")
-    d.pim_title = (sources[0], sources[1])
-    d.close_normal = (sources[2], sources[5])
-    d.close_pressed = (sources[4], sources[5])
-
-    number = 9
-    while True:
-        if number > len(lines):
-            fail(len(lines), "the items must end with \"*\" or \"&\" after the last item")
-        line = lines[number - 1]
-        match = _ITEM.match(line)
-        if not match:
-            fail(number, "expected an item TT,P,I,LLL,TTT,RRR,BBB,PPP,QQQ, found %r" % line)
-        groups = match.groups()
-        type_, press, icon = int(groups[0]), int(groups[1]), int(groups[2])
-        left, top, right, bottom, param1, param2 = (int(g) for g in groups[3:9])
-        tail, end = groups[9], groups[10]
-        text = ""
-        if type_ == COMMAND:
-            tail_match = re.match(r'^,"([^"]*)"$', tail)
-            if not tail_match:
-                fail(number, 'a CommandButton ends in ,"command text"')
-            text = tail_match.group(1)
-            if not text or len(text) > COMMAND_TEXT_CHARS:
-                fail(number, "the command text must have 1 to %d characters" % COMMAND_TEXT_CHARS)
-        elif type_ == PAGE_BUTTON:
-            tail_match = re.match(r"^,(\d{2})$", tail)
-            if not tail_match:
-                fail(number, "a PageButton ends in ,NN (its two-digit page code)")
-            text = tail_match.group(1)
-        elif tail:
-            fail(number, "unexpected text %r after the item's fields" % tail)
-        if type_ not in TYPE_NAMES:
-            fail(number, "unknown item type %d" % type_)
-        d.items.append(Item(number, type_, press, icon, (left, top, right, bottom), param1, param2, text))
-        if len(d.items) > MAX_ITEMS:
-            fail(number, "more than %d items: the home screen does not read this one" % MAX_ITEMS)
-        number += 1
-        if end:
-            d.end = end
-            break
-        if len(d.items) == MAX_ITEMS:
-            fail(number - 1, "the 40th item must end the items with \"*\" or \"&\"")
-
-    if d.end == "*":
-        if number <= len(lines):
-            fail(number, "text after the end mark \"*\"")
-        return d
-
-    # The page-tab section: an optional bitmap code line, then tab lines, the
-    # last ending in "*".
-    if number <= len(lines) and _CODE.match(lines[number - 1]):
-        d.code = lines[number - 1]
-        number += 1
-    while True:
-        if number > len(lines):
-            fail(len(lines), "the last tab line must end in \"*\"")
-        match = _TAB.match(lines[number - 1])
-        if not match:
-            fail(number, "expected a tab LLL,TTT,RRR,BBB,XXX,YYY, found %r" % lines[number - 1])
-        values = tuple(int(g) for g in match.groups()[:6])
-        d.tabs.append(Tab(number, values[:4], values[4:]))
-        if len(d.tabs) > MAX_TABS:
-            fail(number, "more than %d tabs" % MAX_TABS)
-        number += 1
-        if match.group(7):
-            break
-    if number <= len(lines):
-        fail(number, "text after the last tab line")
-    return d
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    except OSError as error:
+        raise DescriptionError(["cannot run %s: %s" % (command[0], error)])
+    if result.returncode != 0:
+        raise DescriptionError([result.stderr.decode(errors="replace").strip() or
+                                "%s failed with status %d" % (" ".join(command), result.returncode)])
+    report = json.loads(result.stdout.decode("ascii"))
+    unknown = [name for name in TYPES if name not in report["typeNames"]]
+    if unknown:
+        raise DescriptionError(["the home screen's checker no longer knows the item types %s"
+                                % ", ".join(unknown)])
+    return report
 
 
-def read(path):
+def read(path, bitmap=None):
+    """Reads a description through the home screen's reader. bitmap is the
+    (width, height) of the skin bitmap, or None when it is not drawn yet (it is
+    then not looked at). Raises DescriptionError with every problem the home
+    screen's checker finds, or, when it finds none, every place where the
+    description does not keep to the shipped skins' way of writing it."""
     with open(path, "rb") as file:
-        return parse(file.read(), str(path))
+        data = file.read()
+    report = _report(path, bitmap)
+    problems = report["problems"]
+    if not problems:
+        problems = _writing_problems(str(path), data, report["pieces"])
+    if problems:
+        raise DescriptionError(problems)
+    return Description(path, report)
+
+
+def _writing_problems(name, data, pieces):
+    """Where a description the home screen reads well is not written as the
+    shipped skins are: plain ASCII, numbers in digits only, commas between the
+    fields, the short font line as "00D", the end mark followed by CR LF and
+    nothing else."""
+    problems = []
+
+    def problem(line, column, message):
+        problems.append("%s:%d:%d: %s" % (name, line, column, message))
+
+    for offset, byte in enumerate(data):
+        if byte > 0x7F:
+            line = data[:offset].count(b"\n") + 1
+            problem(line, offset - (data.rfind(b"\n", 0, offset) + 1) + 1,
+                    "a character above 0x7F: the description is plain ASCII text")
+            break
+    fonts = [p for p in pieces if p["kind"] == "FontCodes"]
+    if len(fonts) == 1 and data[fonts[0]["offset"]:fonts[0]["offset"] + 2] != b"00":
+        problem(fonts[0]["line"], fonts[0]["column"], "the short font line is written 00D (D the shadow)")
+    for piece in pieces:
+        got = data[piece["offset"]:piece["offset"] + piece["delivered"]]
+        if piece["kind"] == "Number" and not got.isdigit():
+            problem(piece["line"], piece["column"], "%r: numbers are written in digits only" % got.decode("ascii", "replace"))
+        elif piece["kind"] == "Separator" and got[:1] != b",":
+            problem(piece["line"], piece["column"], "%r where a comma separates the fields" % got.decode("ascii", "replace"))
+    last = pieces[-1] if pieces else None
+    if last and (last["kind"] != "ItemEnd" or data[last["offset"]:] != b"*\r\n"):
+        problem(last["line"], last["column"], "the description ends with its end mark \"*\", CR LF and nothing after")
+    return problems
 
 
 def bitmap_size(path):
@@ -277,11 +200,11 @@ def bitmap_size(path):
     with open(path, "rb") as file:
         header = file.read(54)
     if len(header) < 54 or header[:2] != b"BM":
-        raise DescriptionError("%s: not a Windows bitmap" % path)
+        raise DescriptionError(["%s: not a Windows bitmap" % path])
     size, width, height, planes, bits, compression = struct.unpack("<IiiHHI", header[14:34])
     if size < 40 or bits != 24 or compression != 0:
-        raise DescriptionError("%s: expected a 24-bit uncompressed bitmap, found %d bits, compression %d"
-                               % (path, bits, compression))
+        raise DescriptionError(["%s: expected a 24-bit uncompressed bitmap, found %d bits, compression %d"
+                                % (path, bits, compression)])
     return width, abs(height)
 
 
@@ -290,38 +213,30 @@ def _inside(rect, width, height):
     return 0 <= left < right <= width and 0 <= top < bottom <= height
 
 
-def _overlap(a, b):
-    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
-
-
-def check(d, bitmap=None, name="description"):
-    """Everything a working skin needs beyond the syntax. bitmap is the (width,
-    height) of the skin bitmap, or None when it is not known yet. Returns a list
-    of problems (empty when the skin is sound)."""
+def check(d, bitmap=None):
+    """The shipped skins' own rules, beyond what the home screen's checker
+    finds (read() has reported that already). bitmap is the (width, height) of
+    the skin bitmap, or None when it is not known yet. Returns a list of
+    problems (empty when the skin is sound)."""
     problems = []
+    name = str(d.path)
 
     def problem(line, message):
         problems.append("%s:%d: %s" % (name, line, message))
 
-    for number, code in ((4, d.main_font), (4, d.small_font)):
-        if not 8 <= font_height(code) <= 40:
-            problem(number, "font code %03X gives a character height of %d" % (code, font_height(code)))
+    for number, rgb in ((1, d.text_rgb), (2, d.pim_fill_rgb), (3, d.button_face_rgb)):
+        if max(rgb) > 255:
+            problem(number, "a colour component above 255")
+    for font in (d.main_font, d.small_font):
+        if not 8 <= font.height <= 40:
+            problem(4, "font code %03X gives a character height of %d" % (font.code, font.height))
     if d.text_rgb == d.pim_fill_rgb:
         problem(2, "the PIM list colour equals the text colour: its text would vanish")
 
     offset_x, offset_y = d.icon_offset
-    page_slots = len(d.of_type(LINK, COMMAND, PAGE_BUTTON))
-    if page_slots > PAGE_SLOTS:
-        problem(9, "%d links, command and page buttons: only %d have text slots" % (page_slots, PAGE_SLOTS))
-    shared = d.of_type(SHARED)
-    if len(shared) > SHARED_SLOTS:
-        problem(shared[SHARED_SLOTS].line, "more than %d shared links" % SHARED_SLOTS)
-
-    tappable = []
     for item in d.items:
         if not _inside(item.rect, PAGE_WIDTH, PAGE_HEIGHT):
-            problem(item.line, "%s %r lies outside the 240 x 294 page" % (item.name, item.rect))
-            continue
+            continue  # the home screen's checker has said so
         if item.type == LINK and (item.width < MIN_LINK or item.height < MIN_LINK):
             problem(item.line, "a link of %d x %d: links need at least %d x %d"
                     % (item.width, item.height, MIN_LINK, MIN_LINK))
@@ -343,22 +258,14 @@ def check(d, bitmap=None, name="description"):
                 problem(item.line, "%s shows at most param1 lines: 1 to 10, not %d" % (item.name, item.param1))
             if item.type == DATE and item.param1 > 31:
                 problem(item.line, "date format bits above 31")
-        else:
-            for other in tappable:
-                if _overlap(item.rect, other.rect):
-                    problem(item.line, "%s %r overlaps %s of line %d" % (item.name, item.rect,
-                                                                           other.name, other.line))
-            tappable.append(item)
-        if item.press == 1 and item.type not in WIDGETS and bitmap:
-            source = (item.param1, item.param2, item.param1 + item.width, item.param2 + item.height)
-            if not _inside(source, *bitmap):
-                problem(item.line, "its pressed picture %r lies outside the %d x %d bitmap" % ((source,) + bitmap))
-        if item.press not in (0, 1, 2) and item.type not in WIDGETS:
+        elif item.press not in (0, 1, 2):
             problem(item.line, "pressStyle %d draws nothing when pressed" % item.press)
+        if item.type == COMMAND and not item.text:
+            problem(item.line, "the command text is empty")
 
     codes = {}
     for item in d.of_type(PAGE_BUTTON):
-        page = int(item.text)
+        page = int(item.text) if item.text.isdigit() and len(item.text) == 2 else 0
         if not 1 <= page <= 19:
             problem(item.line, "page code %s: pages are 01 to 19" % item.text)
         codes[page] = item
@@ -366,20 +273,10 @@ def check(d, bitmap=None, name="description"):
     if d.end == "&" and not d.tabs:
         problem(len(d.items) + 8, "\"&\" announces page tabs, but none follow")
     for index, tab in enumerate(d.tabs):
-        page = index + 1
-        if tab.rect == (0, 0, 0, 0):
-            continue
-        if not _inside(tab.rect, PAGE_WIDTH, PAGE_HEIGHT):
-            problem(tab.line, "tab of page %d lies outside the page" % page)
-        if bitmap:
-            width, height = tab.rect[2] - tab.rect[0], tab.rect[3] - tab.rect[1]
-            source = (tab.source[0], tab.source[1], tab.source[0] + width, tab.source[1] + height)
-            if not _inside(source, *bitmap):
-                problem(tab.line, "the highlighted tab of page %d lies outside the bitmap" % page)
-        button = codes.get(page)
-        if button and button.rect != tab.rect:
+        button = codes.get(index + 1)
+        if tab.rect != (0, 0, 0, 0) and button and button.rect != tab.rect:
             problem(tab.line, "the tab of page %d %r is not where its PageButton %r is"
-                    % (page, tab.rect, button.rect))
+                    % (index + 1, tab.rect, button.rect))
 
     left, top, right, bottom = d.pim_home
     if not _inside(d.pim_home, PAGE_WIDTH, PAGE_HEIGHT) or right - left < 100 or bottom - top < 60:

@@ -2,8 +2,9 @@
 """Builds and checks the skins.
 
   skintool.py check DESCRIPTION [--bitmap BMP]... [--stamp FILE]
-      reads the description strictly and checks it (against each bitmap when
-      given); any problem fails with a message naming the line.
+      reads the description with the home screen's reader and checker
+      (skinlib.read) and checks the shipped skins' own rules, against each
+      bitmap when given; any problem fails with a message naming the line.
   skintool.py paint --painter PAINT.py --description TXT --variant NN
                     --mvg OUT.mvg --bitmap OUT.bmp [--convert PROGRAM]
       draws one skin bitmap: the page at the left, the same page with every
@@ -41,11 +42,13 @@ def load_painter(path):
     return types.SimpleNamespace(**runpy.run_path(path, run_name="painter_" + os.path.basename(os.path.dirname(path))))
 
 
-def read_description(path):
+def read_description(path, bitmap=None):
     try:
-        return skinlib.read(path)
-    except (OSError, skinlib.DescriptionError) as error:
+        return skinlib.read(path, bitmap)
+    except OSError as error:
         fail(str(error))
+    except skinlib.DescriptionError as error:
+        fail("%d problem(s):\n  %s" % (len(error.problems), "\n  ".join(error.problems)))
 
 
 def write(path, text):
@@ -64,15 +67,21 @@ def run(command):
 
 def command_check(args):
     d = read_description(args.description)
-    problems = skinlib.check(d, None, args.description)
+    problems = skinlib.check(d, None)
     for bitmap in args.bitmap or []:
         try:
             size = skinlib.bitmap_size(bitmap)
-        except (OSError, skinlib.DescriptionError) as error:
+        except OSError as error:
+            fail(str(error))
+        except skinlib.DescriptionError as error:
             fail(str(error))
         if size[0] < skinlib.PAGE_WIDTH or size[1] < skinlib.PAGE_HEIGHT:
             problems.append("%s: %d x %d is smaller than the page" % ((bitmap,) + size))
-        problems += [p for p in skinlib.check(d, size, args.description) if p not in problems]
+        try:
+            skinlib.read(args.description, size)
+        except skinlib.DescriptionError as error:
+            problems += [p for p in error.problems if p not in problems]
+        problems += [p for p in skinlib.check(d, size) if p not in problems]
     if problems:
         fail("%d problem(s):\n  %s" % (len(problems), "\n  ".join(problems)))
     if args.stamp:
@@ -81,8 +90,8 @@ def command_check(args):
 
 def command_paint(args):
     painter = load_painter(args.painter)
-    d = read_description(args.description)
-    problems = skinlib.check(d, painter.SIZE, args.description) + skinlib.mirror_problems(d)
+    d = read_description(args.description, painter.SIZE)
+    problems = skinlib.check(d, painter.SIZE) + skinlib.mirror_problems(d)
     if problems:
         fail("%s does not fit its painter:\n  %s" % (args.description, "\n  ".join(problems)))
     width, height = painter.SIZE

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "shell_protocol.h"
 #include "task_bar_logic.h"
 
 namespace {
@@ -142,9 +143,9 @@ TEST_F(SystemNotifyIcon, AddModifyAndDeleteArriveAsTheHomeScreenSendsThem)
     NOTIFYICONDATAW data = {};
     data.cbSize = sizeof(data);
     data.hWnd = receivingTray;
-    data.uID = 3;
+    data.uID = kCloseAppIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON;
-    data.uCallbackMessage = 1027;
+    data.uCallbackMessage = kCloseAppNotification;
     data.hIcon = icon;
     EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
     data.uFlags = NIF_ICON;
@@ -162,11 +163,11 @@ TEST_F(SystemNotifyIcon, AddModifyAndDeleteArriveAsTheHomeScreenSendsThem)
         const NotifyRequest& request = received[i].request;
         EXPECT_EQ(operations[i], request.operation);
         EXPECT_EQ(receivingTray, request.owner);
-        EXPECT_EQ(3u, request.id);
+        EXPECT_EQ(kCloseAppIconId, request.id);
         EXPECT_EQ(flags[i], request.flags);
         EXPECT_EQ((flags[i] & NIF_ICON) != 0, request.hasImage);
     }
-    EXPECT_EQ(1027u, received[0].request.callbackMessage);
+    EXPECT_EQ(kCloseAppNotification, received[0].request.callbackMessage);
 
     // The image comes across whole: made again from the bits, it shows red and
     // blue in its top half and the background in its bottom half.
@@ -448,7 +449,7 @@ TEST(TaskButtons, GoToVisibleUnownedTitledWindows)
     };
     const Case cases[] = {
         {"a program's window", true, false, 0, L"Calendar", true},
-        {"the home screen (no caption, a title)", true, false, 0, L"VelkMenu II", true},
+        {"the home screen (no caption, a title)", true, false, 0, kMainWindowTitle, true},
         {"a hidden window", false, false, 0, L"Calendar", false},
         {"an owned dialog", true, true, 0, L"Properties", false},
         {"a tool window", true, false, WS_EX_TOOLWINDOW, L"Palette", false},

@@ -10,7 +10,7 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-page='\Nand Disk\Program Files\VelkMenu\page01.vpg'
+page="$folder\\page01.vpg"
 shared=$(device_file "$folder\\page00.vpg")
 page3=$(device_file "$folder\\page03.vpg")
 [ -f "$page3" ] || fail "the test device has no page03.vpg"
@@ -82,22 +82,15 @@ choose_page() {
     wait_for 30 "the page box to show \"$name\"" combo_is "$name"
 }
 
-backup_pages
-on_failure restore_pages
-on_failure close_window "Связи"
-on_failure close_window "Velk Menu II"
-on_failure close_window assign
+keep_pages
+put_back_closes assign "$home_caption" "Связи"
+on_failure put_back
 
 records shared "$E2E_TMP/shared.vpg" || fail "could not make the shared item file"
 records page "$page3" "$E2E_TMP/page03.vpg" || fail "could not make page 3"
 cp "$E2E_TMP/shared.vpg" "$shared" && cp "$E2E_TMP/page03.vpg" "$page3" || fail "could not put the page files in place"
 
-velk cosh "$folder\\assign.exe" "$page" || fail "the device shell could not start assign.exe"
-wait_window "Связи"
-if ! velk exec '\windows\system32\reg.exe' query 'HKCR\VADEVORAZA' >/dev/null 2>&1; then
-    wait_window "Velk Menu II" 30
-    close_window "Velk Menu II"
-fi
+open_assign "$page"
 
 # Page 0, saved as it was loaded: the older records behind the ten go, nothing else changes.
 choose_page "0 (Global)" Home
@@ -134,6 +127,4 @@ diff=$(records compare page "$E2E_TMP/page03.vpg" "$page3") || fail "page03.vpg 
 velk key Escape || fail "could not press Escape"
 wait_window_gone "Связи"
 
-restore_pages
-hand_page "$page"
-wait_window "VelkMenu II"
+put_back

@@ -8,7 +8,6 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-skin=$(device_file "$folder\\default00.bmp")
 page01=$(device_file "$folder\\page01.vpg")
 chosen='\Nand Disk\My Documents\Readme.txt'
 
@@ -38,26 +37,13 @@ areas_diff() {
     area_diff "$1" "$ax" "$ay" "$3" "$bx" "$by" "$w" "$h"
 }
 child_text() { window_children "$1" | awk -F'\t' -v c="$2" '$2 == c { print $3; exit }'; }
-tab_shown() { screen_area_is "$1" 36 46 20 "$2" "$3" 36; }
 record_target_is() { [ "$(file_text "$page01" $((record + 2)) 240)" = "$1" ]; }
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
-backup_pages
-put_back() {
-    local _
-    for _ in 1 2 3; do
-        [ "$(menu_count)" = 0 ] || velk key Escape
-    done
-    [ "$(window_count "Choose file")" = 0 ] || close_window "Choose file"
-    [ "$(window_count "Assign Item")" = 0 ] || close_window "Assign Item"
-    restore_pages
-    hand_page "$folder\\page01.vpg"
-}
+wait_home_page1 "$E2E_TMP/before.png"
+keep_pages
+put_back_closes "Choose file" "Assign Item"
 on_failure put_back
 
-wait_for 60 "page 1 of the default skin" tab_shown 1 "$skin" 241
-wait_screen_steady "$E2E_TMP/before.png"
 expect_eq "open menus at the start" 0 "$(menu_count)"
 expect_eq "kind of the link's record" 1 "$(file_word "$page01" $record)"
 expect_eq "target of the link's record" '\Program Disk\clock.exe' "$(file_text "$page01" $((record + 2)) 240)"
@@ -114,11 +100,10 @@ expect_eq "size of page01.vpg" "$(stat -c %s "$E2E_TMP/pages/page01.vpg")" "$(st
 paper=$(device_file '\Nand Disk\My Documents\skins\paper02.bmp')
 wait_for 30 "page 2" screen_area_is 50 2 46 22 "$paper" 290 2
 velk tap 27 13 || fail "could not tap the page-1 button of page 2"
-wait_for 30 "page 1 again" tab_shown 1 "$skin" 241
+wait_for 30 "page 1 again" page1_shown
 wait_screen_steady "$E2E_TMP/back.png"
 expect_eq "pixels of page 1 that changed since the assignment" 0 \
     "$(area_diff "$E2E_TMP/assigned.png" 0 0 "$E2E_TMP/back.png" 0 0 240 294)"
 
-restore_pages
-hand_page "$folder\\page01.vpg"
+put_back
 wait_page_shown "$E2E_TMP/before.png" 30

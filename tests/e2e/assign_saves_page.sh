@@ -7,14 +7,13 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-page='\Nand Disk\Program Files\VelkMenu\page01.vpg'
+page="$folder\\page01.vpg"
 file=$(device_file "$page")
 [ -f "$file" ] || fail "the test device has no $page"
 
-backup_pages
-on_failure restore_pages
-on_failure close_window "Velk Menu II"
-on_failure close_window "Связи"
+keep_pages
+put_back_closes "$home_caption" "Связи"
+on_failure put_back
 
 # assign keeps the page's links (records of kind other than 0) in file order and
 # drops the empty records.
@@ -23,16 +22,10 @@ links_before=0
 for ((k = 0; k < records && k < 30; k++)); do
     [ "$(file_word "$file" $((308 + 302 * k)))" != 0 ] && links_before=$((links_before + 1))
 done
-velk cosh "$folder\\assign.exe" "$page" || fail "the device shell could not start assign.exe"
-wait_window "Связи"
+# The hint that comes after the dialog, closed with its close box, changes nothing.
+open_assign "$page"
 rect=$(window_rect "Связи")
 expect_eq "dialog placement" "-2 0 242 300" "$rect"
-# Unless the device has been told not to (HKCR\VADEVORAZA), the hint comes
-# 100 ms after the dialog: closed with its close box it changes nothing.
-if ! velk exec '\windows\system32\reg.exe' query 'HKCR\VADEVORAZA' >/dev/null 2>&1; then
-    wait_window "Velk Menu II" 30
-    close_window "Velk Menu II"
-fi
 
 # The program list (the sorted list box at the top): its first row.
 read -r l t _ _ < <(window_children "Связи" | awk -F'\t' '$2 == "ListBox" { print $1; exit }')
@@ -64,6 +57,4 @@ note "page01.vpg got the link \"$label\" -> $target"
 velk key Escape || fail "could not press Escape"
 wait_window_gone "Связи"
 
-restore_pages
-hand_page "$page"
-wait_window "VelkMenu II"
+put_back

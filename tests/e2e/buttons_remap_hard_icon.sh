@@ -25,13 +25,7 @@ expect_eq "hard icon 0 at the start (the device's default)" '\Program Disk\calen
 expect_eq "open Clock windows at the start" 0 "$(window_count Clock)"
 expect_eq "open Calendar windows at the start" 0 "$(window_count Calendar)"
 name_field_is() { [ "$(window_children "$picker" | awk -F'\t' '$2 == "Edit" { print $3; exit }')" = "$1" ]; }
-put_back() {
-    local title
-    for title in "Button Mapper" "$picker" "$dialog" Clock Calendar; do
-        [ "$(window_count "$title")" = 0 ] || close_window "$title"
-    done
-    reg_put_back
-}
+put_back_closes "Button Mapper" "$picker" "$dialog" Clock Calendar
 on_failure put_back
 
 open_utility 3 "$dialog"
@@ -72,10 +66,10 @@ tap_child Clock Button Close
 wait_window_gone Clock 30
 
 # Put back: hard icon 0 starts what it started before.
-reg_put_back
+put_back
 expect_eq "hard icon 0 put back" "$mapped" "$(reg_get "$icon_key" File)"
 velk button 0 || fail "could not press hard icon 0"
 wait_window Calendar 30
 tap_child Calendar Button Close
 wait_window_gone Calendar 30
-front_window "VelkMenu II"
+front_window "$home_title"

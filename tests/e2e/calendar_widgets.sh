@@ -9,16 +9,12 @@
 appointments=(2 206 127 56)
 todos=(133 206 105 56)
 
-store=$(device_file '\windows\pimstore.dat')
-if [ -e "$store" ]; then cp -p "$store" "$E2E_TMP/kept.dat"; fi
-put_store_back() {
-    if [ -e "$E2E_TMP/kept.dat" ]; then cp -p "$E2E_TMP/kept.dat" "$store"; else rm -f "$store"; fi
-}
-on_failure put_store_back
+keep_files "$(pim_store)"
+on_failure put_back
 
 # Page 1, which the default skin draws.
 hand_page "$(home_folder)\\page01.vpg"
-front_window "VelkMenu II"
+front_window "$home_title"
 
 tap_widgets() {
     velk tap $((appointments[0] + 20)) $((appointments[1] + 20)) || fail "could not tap the appointment widget"
@@ -45,4 +41,4 @@ tap_widgets
 wait_for 30 "the appointment widget to be empty again" area_alike "$E2E_TMP/empty.png" "${appointments[@]}"
 wait_for 30 "the to-do widget to be empty again" area_alike "$E2E_TMP/empty.png" "${todos[@]}"
 
-put_store_back
+put_back

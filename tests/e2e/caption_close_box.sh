@@ -26,4 +26,4 @@ crossed=$(awk '{ row[NR] = $0 } END {
         print (d && u) ? "yes" : "no" }' <<<"$grid")
 [ "$crossed" = yes ] || fail "the close box shows no cross:
 $grid"
-front_window "VelkMenu II"
+front_window "$home_title"

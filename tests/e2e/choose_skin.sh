@@ -11,7 +11,6 @@
 
 folder=$(home_folder)
 pages=$(device_file "$folder")
-default=$(device_file "$folder\\default00.bmp")
 skins='\nand disk\my documents\skins'
 night=$(device_file '\Nand Disk\My Documents\skins\night00.bmp')
 
@@ -47,22 +46,11 @@ choose_in_picker() {
     wait_window_gone "Choose Skin" 30
 }
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
-backup_pages
-put_back() {
-    local _
-    for _ in 1 2 3; do
-        [ "$(menu_count)" = 0 ] || velk key Escape
-    done
-    [ "$(window_count "Choose Skin")" = 0 ] || close_window "Choose Skin"
-    restore_pages
-    hand_page "$folder\\page01.vpg"
-}
+wait_home_page1 "$E2E_TMP/before.png"
+keep_pages
+put_back_closes "Choose Skin"
 on_failure put_back
 
-wait_for 60 "page 1 of the default skin" shown_tab "$default" highlighted 1 36 46 20
-wait_screen_steady "$E2E_TMP/before.png"
 expect_eq "open menus at the start" 0 "$(menu_count)"
 
 open_skin_picker 220 280
@@ -77,7 +65,7 @@ wait_screen_steady "$E2E_TMP/night.png"
 tab_is "$E2E_TMP/night.png" "$night" plain 206 74 30 32 || fail "the night skin shows tab 2 highlighted"
 [ "$(area_diff "$E2E_TMP/before.png" 0 0 "$E2E_TMP/night.png" 0 0 240 294)" -gt 10000 ] ||
     fail "page 1 looks much as before"
-expect_eq "home screen windows" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows" 1 "$(window_count "$home_title")"
 
 for n in $(seq -w 1 19); do
     file=$pages/page$n.vpg
@@ -99,12 +87,11 @@ cmp -s "$E2E_TMP/pages/page00.vpg" "$pages/page00.vpg" || fail "the shared links
 
 # The default skin again, chosen in the same way from the night skin's options button.
 open_skin_picker 220 280
-choose_in_picker "$folder\\default00.bmp"
-wait_for 30 "page 1 of the default skin" shown_tab "$default" highlighted 1 36 46 20
-expect_eq "skin of page01.vpg" "$folder\\default00.bmp" "$(file_text "$pages/page01.vpg" 4 240)"
+choose_in_picker "$(default_bitmap)"
+wait_for 30 "page 1 of the default skin" page1_shown
+expect_eq "skin of page01.vpg" "$(default_bitmap)" "$(file_text "$pages/page01.vpg" 4 240)"
 
 # Put the page set back and reload page 1: the screen, task-bar icons included,
 # is as at the start.
-restore_pages
-hand_page "$folder\\page01.vpg"
+put_back
 wait_for 60 "the screen as at the start" screen_area_is 0 0 240 320 "$E2E_TMP/before.png" 0 0

@@ -10,7 +10,7 @@
 folder=$(home_folder)
 page01="$folder\\page01.vpg"
 page07="$folder\\page07.vpg"
-skin=$(device_file "$folder\\default00.bmp")
+skin=$(device_file "$(default_bitmap)")
 page07_host=$(device_file "$page07")
 
 # The default skin's link tiles (the Link items of default00.txt).
@@ -35,20 +35,13 @@ between() {
     area_diff "$1" "$x" "$y" "$2" "$x" "$y" "$w" "$h"
 }
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
-backup_pages
-put_back() {
-    restore_pages
-    hand_page "$page01"
-}
+wait_home_page1 "$E2E_TMP/page01.png"
+keep_pages
 on_failure put_back
 # page07.vpg must be new to this page set; a left-over one comes back at the end.
 rm -f "$page07_host"
 
 # Page 1 of the demo set, with a link on every tile.
-wait_for 60 "page 1 of the default skin" screen_area_is 1 36 46 20 "$skin" 241 36
-wait_screen_steady "$E2E_TMP/page01.png"
 for area in "${links[@]}"; do
     [ "$(from_skin "$E2E_TMP/page01.png" "$area")" -gt 0 ] || fail "page 1 shows no link at $area at the start"
 done
@@ -58,7 +51,7 @@ wait_file "$page07" 30
 expect_eq "size of the page file created by the visit" 0 "$(stat -c %s "$page07_host")"
 wait_screen_change "$E2E_TMP/page01.png" 30
 wait_screen_steady "$E2E_TMP/page07.png"
-expect_eq "home screen windows after the hand-over" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows after the hand-over" 1 "$(window_count "$home_title")"
 for area in "${links[@]}"; do
     expect_eq "pixels of the empty page's tile $area that are not the bare skin" 0 "$(from_skin "$E2E_TMP/page07.png" "$area")"
 done
@@ -69,7 +62,7 @@ expect_eq "changed pixels of the page tabs" 0 "$(between "$E2E_TMP/page01.png" "
 
 hand_page "$page01"
 wait_page_shown "$E2E_TMP/page01.png" 30
-expect_eq "home screen windows after page 1 came back" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows after page 1 came back" 1 "$(window_count "$home_title")"
 # Nothing changed on the visited page, so nothing was written to it.
 expect_eq "size of page07.vpg after leaving it" 0 "$(stat -c %s "$page07_host")"
 
@@ -83,7 +76,7 @@ if velk cosh "$(home_screen)" "$long" 2>>"$E2E_TMP/cosh.log"; then
 fi
 expect_eq "files named after the long path" "" "$(cd "$(device_file "$folder")" && ls -d xxxx* 2>/dev/null)"
 wait_page_shown "$E2E_TMP/page01.png" 30
-expect_eq "home screen windows after the refused path" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows after the refused path" 1 "$(window_count "$home_title")"
 
-restore_pages
+put_back
 [ ! -e "$page07_host" ] || [ -e "$E2E_TMP/pages/page07.vpg" ] || fail "page07.vpg was not removed"

@@ -15,7 +15,7 @@
 folder=$(home_folder)
 skins='\Nand Disk\My Documents\skins'
 scratch='\Nand Disk\My Documents\e2e-damaged-skin'
-default=$(device_file "$folder\\default00.bmp")
+default=$(device_file "$(default_bitmap)")
 night=$(device_file "$skins\\night00.bmp")
 cut="$skins\\e2e-cut00"
 odd="$skins\\e2e-odd00"
@@ -40,41 +40,25 @@ write_page() {
         done
     } >"$2"
 }
-# The first 100000 bytes of a bitmap: its headers whole, its rows cut short.
-cut_bitmap() { head -c 100000 "$1" >"$2"; }
+# Keeps the first 100000 bytes of a bitmap: its headers whole, its rows cut short.
+cut_bitmap() { truncate -s '<100000' "$1"; }
 # A copy of a bitmap whose header says 13 bits per pixel.
 odd_bitmap() {
     cp "$1" "$2" && printf '\x0d' | dd of="$2" bs=1 seek=28 conv=notrunc status=none
 }
-# Both skins as copies of the night skin: its description and a damaged bitmap.
-skin_files() { printf '%s\n' "$(device_file "$cut").txt" "$(device_file "$cut").bmp" \
-    "$(device_file "$odd").txt" "$(device_file "$odd").bmp"; }
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
-wait_for 60 "page 1 of the default skin" screen_area_is 1 36 46 20 "$default" 241 36
-wait_screen_steady "$E2E_TMP/before.png"
-backup_pages
-cp -p "$default" "$E2E_TMP/default00.bmp" || fail "could not keep a copy of default00.bmp"
-put_back() {
-    local _
-    for _ in 1 2 3; do
-        [ "$(menu_count)" = 0 ] || velk key Escape
-    done
-    cp -p "$E2E_TMP/default00.bmp" "$default"
-    rm -rf "$(device_file "$scratch")"
-    skin_files | while read -r f; do rm -f "$f"; done
-    restore_pages
-    [ "$(window_count "VelkMenu II")" != 0 ] || launch_home_screen
-    wait_window "VelkMenu II" 60
-    hand_page "$folder\\page01.vpg"
-}
+wait_home_page1 "$E2E_TMP/before.png"
+keep_pages
+# The default bitmap, the scratch folder and both skins (copies of the night
+# skin: its description and a damaged bitmap).
+keep_files "$(default_bitmap)" "$scratch" "$cut.txt" "$cut.bmp" "$odd.txt" "$odd.bmp"
 on_failure put_back
 
 for skin in "$cut" "$odd"; do
     cp "$(device_file "$skins\\night00.txt")" "$(device_file "$skin").txt" || fail "could not copy night00.txt"
 done
-cut_bitmap "$night" "$(device_file "$cut").bmp"
+cp "$night" "$(device_file "$cut").bmp" && cut_bitmap "$(device_file "$cut").bmp" ||
+    fail "could not write a bitmap cut short"
 odd_bitmap "$night" "$(device_file "$odd").bmp" || fail "could not write a damaged bitmap"
 
 # The skin checker reports the cut bitmap.
@@ -92,7 +76,7 @@ hand_page "$page"
 # are bare skin.
 wait_for 60 "the page on the bitmap shown before, without links" screen_area_is 0 40 200 168 "$default" 0 40
 wait_screen_steady "$E2E_TMP/damaged.png"
-expect_eq "home screen windows with the damaged page" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows with the damaged page" 1 "$(window_count "$home_title")"
 
 # Hold the first link until the items menu shows; "Очистить" is its fifth entry
 # after "Связать файлы...", "Связать каталоги...", "Копировать", "Вставить".
@@ -109,24 +93,19 @@ cmp -s "$E2E_TMP/damaged-page.vpg" "$(device_file "$page")" ||
     fail "the damaged skin's page file changed when the page was left"
 
 # The default skin's bitmap cut short: the home screen starts all the same.
-close_window "VelkMenu II"
-cut_bitmap "$E2E_TMP/default00.bmp" "$default"
+close_window "$home_title"
+cut_bitmap "$default" || fail "could not cut default00.bmp short"
 launch_home_screen
-wait_window "VelkMenu II" 60
+wait_window "$home_title" 60
 wait_screen_steady "$E2E_TMP/no-default.png"
-front_window "VelkMenu II"
-expect_eq "home screen windows with the default bitmap cut short" 1 "$(window_count "VelkMenu II")"
-close_window "VelkMenu II"
+front_window "$home_title"
+expect_eq "home screen windows with the default bitmap cut short" 1 "$(window_count "$home_title")"
+close_window "$home_title"
 for kept in "$E2E_TMP/pages"/page*.vpg; do
     [ -e "$kept" ] || continue
     cmp -s "$kept" "$(device_file "$folder\\$(basename "$kept")")" || fail "$(basename "$kept") changed"
 done
 
 # Everything back: the home screen shows page 1 as at the start.
-cp -p "$E2E_TMP/default00.bmp" "$default" || fail "could not put default00.bmp back"
-rm -rf "$(device_file "$scratch")"
-skin_files | while read -r f; do rm -f "$f" || fail "could not remove $f"; done
-launch_home_screen
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
+put_back
 wait_page_shown "$E2E_TMP/before.png" 60

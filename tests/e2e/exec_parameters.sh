@@ -7,19 +7,13 @@
 folder=$(home_folder)
 pages='\Nand Disk\My Documents\velk exec pages'
 pages_host=$(device_file "$pages")
-skin=$(device_file "$folder\\default00.bmp")
+skin=$(device_file "$(default_bitmap)")
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
+wait_window "$home_title" 60
+front_window "$home_title"
 [ ! -e "$pages_host" ] || fail "$pages is there before the test"
-backup_pages
-put_back() {
-    [ "$(window_count "VelkMenu II")" != 0 ] || launch_home_screen
-    wait_window "VelkMenu II" 60
-    hand_page "$folder\\page01.vpg"
-    rm -rf "$pages_host"
-    restore_pages
-}
+keep_pages
+keep_files "$pages"
 on_failure put_back
 
 # Page 1 is shown: the default skin with tab 1 highlighted, and links on its
@@ -40,12 +34,12 @@ mkdir "$pages_host" &&
     cp "$(device_file "$folder\\page00.vpg")" "$(device_file "$folder\\page01.vpg")" "$pages_host/" ||
     fail "could not copy the page set into $pages"
 
-close_window "VelkMenu II"
+close_window "$home_title"
 "$VELK" exec "$(home_screen)" "$pages\\page01.vpg" >"$E2E_TMP/exec.log" 2>&1 </dev/null &
 started=$!
-wait_window "VelkMenu II" 60
+wait_window "$home_title" 60
 wait_for 60 "page 1 from the folder with blanks" page1_shown
-close_window "VelkMenu II"
+close_window "$home_title"
 wait "$started"
 expect_eq "exit status of velk exec once the home screen has ended" 0 "$?"
 

@@ -15,20 +15,12 @@ doc="\\Nand Disk\\My Documents\\e2e-bound.$ext"
 program='\Program Disk\notes.exe'
 text='Opened by its type.'
 
-for key in "HKCR\\.$ext" "HKCR\\${ext}data"; do
-    ! reg_key_exists "$key" || fail "the device has a key $key before the test"
-done
+reg_keep_absent "HKCR\\.$ext"
+reg_keep_absent "HKCR\\${ext}data"
 expect_eq "open Notes windows at the start" 0 "$(window_count Notes)"
 [ ! -e "$(device_file "$doc")" ] || fail "$doc exists before the test"
-put_back() {
-    local title
-    for title in "Velk Menu" "$picker" "$dialog" Notes; do
-        [ "$(window_count "$title")" = 0 ] || close_window "$title"
-    done
-    velk exec "$_reg_exe" delete "HKCR\\.$ext" /f >/dev/null 2>&1
-    velk exec "$_reg_exe" delete "HKCR\\${ext}data" /f >/dev/null 2>&1
-    rm -f "$(device_file "$doc")"
-}
+keep_files "$doc"
+put_back_closes "Velk Menu" "$picker" "$dialog" Notes
 on_failure put_back
 printf '%s\n' "$text" >"$(device_file "$doc")" || fail "could not write $doc"
 
@@ -69,8 +61,5 @@ expect_eq "the file as Notes shows it" "$text\\n" "$(window_children Notes | awk
 tap_child Notes Button Close
 wait_window_gone Notes 30
 
+# The keys go again with the file.
 put_back
-for key in "HKCR\\.$ext" "HKCR\\${ext}data"; do
-    ! reg_key_exists "$key" || fail "$key is still there after the clean-up"
-done
-front_window "VelkMenu II"

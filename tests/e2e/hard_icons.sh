@@ -20,5 +20,5 @@ ICONS
 
 # Hard icon 07 is the home screen itself: pressing it leaves the one that runs.
 _devwin hardicon 7 || fail "could not press hard icon 7"
-wait_window "VelkMenu II" 30
-expect_eq "home screen windows" 1 "$(window_count "VelkMenu II")"
+wait_window "$home_title" 30
+expect_eq "home screen windows" 1 "$(window_count "$home_title")"

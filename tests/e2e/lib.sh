@@ -12,6 +12,13 @@
 # of its own open) and ends with status 0 when it passes; the first failed
 # check ends it.
 #
+# The home screen, as the build writes it out from shell/shell_protocol.h
+# (build/generated/shell_protocol.sh; VELK_BUILD names another build folder):
+#   home_title                    the title of its main window
+#   home_caption                  the caption of the home screen's and assign's message boxes
+#   start_icon, close_icon        its task-bar icons' ids: the start menu, closing the program in front
+#   (shell_*                      every other value of the header, as that file names it)
+#
 # Driving the device (device coordinates: X 0..239, Y 0..319):
 #   velk ARGS...                  ./velk on the test device: velk tap X Y, velk hold X Y [MS],
 #                                 velk drag X1 Y1 X2 Y2, velk press X Y, velk release [X Y], velk move X Y,
@@ -48,8 +55,8 @@
 #   open_options_menu             brings the home screen to the front, waits until no menu is
 #                                 open, taps the options button and waits for the options menu;
 #                                 sets menu_left menu_top menu_right menu_bottom to its edges
-#   tap_start_icon                taps the home screen's first task-bar icon, the one that opens
-#                                 the start menu
+#   tap_start_icon                taps the home screen's first task-bar icon ($start_icon), the one
+#                                 that opens the start menu
 #
 # Typing:
 #   type_text TEXT                types TEXT key by key into the window that has the focus
@@ -68,8 +75,8 @@
 #                                 they have gone (30 s)
 #   window_list                   prints every top-level window (handle, process, visible, rect, class, title)
 #   tray_icon ID [TITLE]          prints "x y", the middle of task-bar icon ID of the window with this
-#                                 title ("VelkMenu II": the home screen's icons, 1 the start menu,
-#                                 3 closing the program in front), as the device's task bar places it
+#                                 title (the home screen's: $start_icon, $close_icon), as the
+#                                 device's task bar places it
 #   tap_tray_icon ID [TITLE]      taps that icon
 #   task_button TITLE             prints "left top right bottom" of that window's task-bar button
 #   shot FILE                     saves the 240 x 320 screen as a PNG file
@@ -94,11 +101,39 @@
 #
 # The home screen's pages:
 #   home_folder                   prints the device path of the home screen's folder ("\...\VelkMenu")
+#   default_bitmap                prints the device path of the default skin's bitmap (default00.bmp
+#                                 beside the home screen)
+#   pim_store                     prints the device path of the PIM store (in \Windows, Wine's
+#                                 system folder, as Wine spells it)
+#   page1_shown                   succeeds when the screen shows page 1 of the default skin (its
+#                                 tab 1 highlighted, as default00.bmp draws it 240 pixels right)
+#   wait_home_page1 FILE          brings the home screen to the front, waits until it shows page 1
+#                                 of the default skin (60 s) and then stands still (30 s), and
+#                                 saves that screen as FILE
 #   hand_page DEVICE-PATH         hands the running home screen a page file through the device
 #                                 shell, as velk cosh "$(home_screen)" DEVICE-PATH does
-#   backup_pages                  keeps a copy of the home screen's page files (page*.vpg) in E2E_TMP
-#   restore_pages                 puts them back byte for byte and removes the page files that
-#                                 were not there at backup_pages
+#   open_assign DEVICE-PATH       starts assign through the device shell with a page file (as the
+#                                 options menu does), waits for its dialog "Связи" and closes the
+#                                 hint that comes 100 ms after it (unless HKCR\VADEVORAZA exists)
+#
+# The registry (VALUE "" is the key's default value; absent values read "<none>"):
+#   reg_get KEY VALUE             KEY with its root: 'HKLM\SOFTWARE\...', 'HKCR\.txt'
+#   reg_key_exists KEY            succeeds when the key exists
+#
+# Putting the device back as the test found it:
+#   keep_files DEVICE-PATH ...    remembers each file or folder as it is now (a copy), or that it
+#                                 is not there
+#   keep_pages                    the same for the home screen's page files (page*.vpg): copies in
+#                                 $E2E_TMP/pages; page files made later are removed
+#   reg_keep KEY VALUE            remembers a registry value as it is now (or that it is absent)
+#   reg_keep_absent KEY           the test makes this key, which must not exist yet: it is removed
+#   put_back_closes TITLE ...     windows the test may leave open (closed in this order)
+#   put_back                      closes open menus and those windows, puts back every file,
+#                                 folder and registry value kept (removing what was not there),
+#                                 starts the home screen again if it has gone, else has it save
+#                                 what it holds before the page files go back, and shows page 1
+#                                 in front; fails naming what could not be put back. A test
+#                                 registers it with on_failure put_back and calls it at its end
 #
 # Checking:
 #   fail MESSAGE                  prints "FAIL: MESSAGE" (and where the screen shot of that moment
@@ -158,6 +193,16 @@ expect_eq() {
 
 velk() { "$VELK" "$@"; }
 
+E2E_BUILD=${VELK_BUILD:-$E2E_ROOT/build}
+_e2e_protocol=$E2E_BUILD/generated/shell_protocol.sh
+[ -f "$_e2e_protocol" ] || fail "no $_e2e_protocol: build the project first (./velk test builds it)"
+# shellcheck source=/dev/null
+. "$_e2e_protocol"
+home_title=$shell_main_window_title
+home_caption=$shell_message_caption
+start_icon=$shell_start_menu_icon_id
+close_icon=$shell_close_app_icon_id
+
 # The test device's Wine prefix and the host path of a device path.
 _e2e_prefix() { echo "${VELK_TEST_PREFIX:-$E2E_ROOT/.velk/test-device}"; }
 
@@ -166,13 +211,14 @@ device_file() {
     printf '%s/drive_c%s\n' "$(_e2e_prefix)" "$path"
 }
 
-home_screen() { printf '%s\n' '\Nand Disk\Program Files\VelkMenu\velkmenu.exe'; }
+home_screen() { printf '%s\n' "$(home_folder)\\velkmenu.exe"; }
 
 start_home_screen() { timeout 60 "$VELK" exec "$(home_screen)" "$@"; }
 
+_e2e_launch_home_screen() { "$VELK" cosh "$(home_screen)" </dev/null >>"$(_e2e_prefix).log" 2>&1; }
+
 launch_home_screen() {
-    "$VELK" cosh "$(home_screen)" </dev/null >>"$(_e2e_prefix).log" 2>&1 ||
-        fail "the device shell could not start the home screen (see $(_e2e_prefix).log)"
+    _e2e_launch_home_screen || fail "the device shell could not start the home screen (see $(_e2e_prefix).log)"
 }
 
 wait_for() {
@@ -219,8 +265,8 @@ window_children() { _devwin children "$1" | tr -d '\r'; }
 
 tray_icon() {
     local left top right bottom
-    read -r left top right bottom < <(_devwin trayicon "${2:-VelkMenu II}" "$1" | tr -d '\r') ||
-        fail "the device's task bar shows no icon $1 of \"${2:-VelkMenu II}\""
+    read -r left top right bottom < <(_devwin trayicon "${2:-$home_title}" "$1" | tr -d '\r') ||
+        fail "the device's task bar shows no icon $1 of \"${2:-$home_title}\""
     printf '%s %s\n' $(((left + right) / 2)) $(((top + bottom) / 2))
 }
 
@@ -321,7 +367,7 @@ no_menus() { [ "$(menu_count)" = 0 ]; }
 wait_menus() { wait_for "${2:-30}" "$1 open menu(s)" menus_open "$1"; }
 
 open_options_menu() {
-    front_window "VelkMenu II"
+    front_window "$home_title"
     wait_for 30 "no menu open" no_menus
     "$VELK" tap 220 280 || fail "could not tap the options button"
     wait_menus 1
@@ -329,7 +375,7 @@ open_options_menu() {
 }
 
 # The first of the home screen's icons is the right one in the device's tray.
-tap_start_icon() { tap_tray_icon 1; }
+tap_start_icon() { tap_tray_icon "$start_icon"; }
 
 type_text() {
     local text=$1 i c key
@@ -371,24 +417,164 @@ hand_page() { "$VELK" cosh "$(home_screen)" "$1" || fail "the device shell could
 
 _e2e_pages_dir() { device_file "$(home_folder)"; }
 
-backup_pages() {
-    mkdir -p "$E2E_TMP/pages"
+default_bitmap() { printf '%s\n' "$(home_folder)\\default00.bmp"; }
+
+page1_shown() { screen_area_is 1 36 46 20 "$(device_file "$(default_bitmap)")" 241 36; }
+
+wait_home_page1() {
+    wait_window "$home_title" 60
+    front_window "$home_title"
+    wait_for 60 "page 1 of the default skin" page1_shown
+    wait_screen_steady "$1"
+}
+
+pim_store() { printf '%s\n' '\windows\pimstore.dat'; }
+
+open_assign() {
+    velk cosh "$(home_folder)\\assign.exe" "$1" || fail "the device shell could not start assign.exe"
+    wait_window "Связи"
+    if ! reg_key_exists 'HKCR\VADEVORAZA'; then
+        wait_window "$home_caption" 30
+        close_window "$home_caption"
+    fi
+}
+
+_reg_exe='\windows\system32\reg.exe'
+
+_reg_value_args() {
+    if [ -z "$1" ]; then echo /ve; else printf '/v\n%s\n' "$1"; fi
+}
+
+reg_get() {
+    local out line label=${2:-(Default)} args
+    mapfile -t args < <(_reg_value_args "$2")
+    out=$(velk exec "$_reg_exe" query "$1" "${args[@]}" 2>/dev/null | tr -d '\r') || { echo '<none>'; return; }
+    line=$(printf '%s\n' "$out" | grep -F "    $label    " | head -n 1)
+    [ -n "$line" ] || { echo '<none>'; return; }
+    printf '%s\n' "${line#*    REG_SZ    }"
+}
+
+reg_key_exists() { velk exec "$_reg_exe" query "$1" >/dev/null 2>&1; }
+
+# What put_back puts back: files and folders ("host path<TAB>copy", no copy
+# when there was none), registry values ("key|value|data") and keys that
+# were absent, the windows to close, and whether the page files were kept.
+_e2e_kept=()
+_e2e_reg_kept=()
+_e2e_reg_absent=()
+_e2e_closes=()
+_e2e_pages_kept=
+
+keep_files() {
+    local path host copy
+    mkdir -p "$E2E_TMP/kept" || fail "could not make $E2E_TMP/kept"
+    for path in "$@"; do
+        host=$(device_file "$path")
+        copy=
+        if [ -e "$host" ]; then
+            copy=$E2E_TMP/kept/${#_e2e_kept[@]}
+            cp -a -- "$host" "$copy" || fail "could not keep a copy of $path"
+        fi
+        _e2e_kept+=("$host"$'\t'"$copy")
+    done
+}
+
+keep_pages() {
+    mkdir -p "$E2E_TMP/pages" || fail "could not make $E2E_TMP/pages"
     local f
     for f in "$(_e2e_pages_dir)"/page*.vpg; do
         [ -e "$f" ] || continue
         cp -p "$f" "$E2E_TMP/pages/" || fail "could not keep a copy of $f"
     done
+    _e2e_pages_kept=1
 }
 
-restore_pages() {
-    [ -d "$E2E_TMP/pages" ] || fail "restore_pages without backup_pages"
+reg_keep() { _e2e_reg_kept+=("$1|$2|$(reg_get "$1" "$2")"); }
+
+reg_keep_absent() {
+    ! reg_key_exists "$1" || fail "the device has a key $1 before the test"
+    _e2e_reg_absent+=("$1")
+}
+
+put_back_closes() { _e2e_closes+=("$@"); }
+
+# The kept files and folders, the last kept first; a file byte for byte in
+# its place.
+_e2e_put_files_back() {
+    local i host copy
+    for ((i = ${#_e2e_kept[@]} - 1; i >= 0; i--)); do
+        host=${_e2e_kept[i]%%$'\t'*}
+        copy=${_e2e_kept[i]#*$'\t'}
+        if [ -z "$copy" ]; then
+            rm -rf -- "$host" || return 1
+        elif [ -d "$copy" ]; then
+            rm -rf -- "$host" && cp -a -- "$copy" "$host" || return 1
+        else
+            cp -p -- "$copy" "$host" || return 1
+        fi
+    done
+}
+
+_e2e_put_pages_back() {
     local f
     for f in "$(_e2e_pages_dir)"/page*.vpg; do
         [ -e "$f" ] || continue
-        [ -e "$E2E_TMP/pages/$(basename "$f")" ] || rm -f "$f" || fail "could not remove $f"
+        [ -e "$E2E_TMP/pages/$(basename "$f")" ] || rm -f "$f" || return 1
     done
     for f in "$E2E_TMP/pages"/page*.vpg; do
         [ -e "$f" ] || continue
-        cp -p "$f" "$(_e2e_pages_dir)/" || fail "could not put back $(basename "$f")"
+        cp -p "$f" "$(_e2e_pages_dir)/" || return 1
     done
+}
+
+_e2e_put_registry_back() {
+    local entry key value data args status=0
+    for entry in "${_e2e_reg_kept[@]}"; do
+        key=${entry%%|*}
+        value=${entry#*|}
+        data=${value#*|}
+        value=${value%%|*}
+        mapfile -t args < <(_reg_value_args "$value")
+        if [ "$data" = '<none>' ]; then
+            velk exec "$_reg_exe" delete "$key" "${args[@]}" /f >/dev/null 2>&1
+        else
+            velk exec "$_reg_exe" add "$key" "${args[@]}" /t REG_SZ /d "$data" /f >/dev/null 2>&1 || status=1
+        fi
+    done
+    for key in "${_e2e_reg_absent[@]}"; do
+        velk exec "$_reg_exe" delete "$key" /f >/dev/null 2>&1
+        ! reg_key_exists "$key" || status=1
+    done
+    return $status
+}
+
+put_back() {
+    local problems=() title _
+    # Menus first: an open menu takes the keys and the stylus.
+    for _ in 1 2 3; do
+        no_menus || "$VELK" key Escape >/dev/null 2>&1
+    done
+    for title in "${_e2e_closes[@]}"; do
+        [ "$(window_count "$title")" = 0 ] || { _devwin close "$title" && _devwin gone "$title" 30; } ||
+            problems+=("the window \"$title\" did not close")
+    done
+    local home_runs=
+    [ "$(window_count "$home_title")" = 0 ] || home_runs=1
+    # A page changed but not yet saved would be saved over the page file put
+    # back: the home screen saves it now, when it is handed page 1.
+    if [ -n "$_e2e_pages_kept" ] && [ -n "$home_runs" ]; then
+        "$VELK" cosh "$(home_screen)" "$(home_folder)\\page01.vpg" >/dev/null 2>&1 ||
+            problems+=("the home screen was not handed page 1")
+    fi
+    _e2e_put_files_back || problems+=("the files kept did not all go back")
+    [ -z "$_e2e_pages_kept" ] || _e2e_put_pages_back || problems+=("the page files did not all go back")
+    _e2e_put_registry_back || problems+=("the registry values kept did not all go back")
+    if [ -n "$home_runs" ]; then
+        "$VELK" cosh "$(home_screen)" "$(home_folder)\\page01.vpg" >/dev/null 2>&1 ||
+            problems+=("the home screen was not handed page 1")
+    else
+        _e2e_launch_home_screen || problems+=("the home screen could not be started (see $(_e2e_prefix).log)")
+    fi
+    _devwin wait "$home_title" 60 && front_window "$home_title" || problems+=("the home screen is not in front")
+    [ ${#problems[@]} = 0 ] || fail "putting the device back: $(printf '%s; ' "${problems[@]}")"
 }

@@ -14,17 +14,10 @@ page_info="Инфо о странице"
 status="Статус системы"
 utilities_from_top=46
 
-put_back() {
-    local title
-    for title in "$page_info" "$status"; do
-        [ "$(window_count "$title")" = 0 ] || close_window "$title"
-    done
-    no_menus || velk key Escape
-    no_menus || velk key Escape
-}
+put_back_closes "$page_info" "$status"
 on_failure put_back
 
-wait_window "VelkMenu II" 60
+wait_window "$home_title" 60
 expect_eq "page information dialogs at the start" 0 "$(window_count "$page_info")"
 expect_eq "status viewers at the start" 0 "$(window_count "$status")"
 
@@ -52,4 +45,4 @@ wait_window "$status" 60
 expect_eq "page information dialogs after the slide" 0 "$(window_count "$page_info")"
 close_window "$status"
 wait_for 30 "no menu open" no_menus
-front_window "VelkMenu II"
+put_back

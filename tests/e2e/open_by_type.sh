@@ -6,6 +6,9 @@
 . "$(dirname "$0")/lib.sh"
 
 docs='\Nand Disk\My Documents'
+keep_files "$docs\\e2e-note.txt" "$docs\\e2e-page.htm"
+put_back_closes Notes Browser Files
+on_failure put_back
 printf 'A note for the test.\nSecond line: \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n' >"$(device_file "$docs\\e2e-note.txt")"
 printf '<html><body>e2e page</body></html>\n' >"$(device_file "$docs\\e2e-page.htm")"
 
@@ -28,5 +31,4 @@ wait_window Files 30
 tap_child Files Button Close
 wait_window_gone Files 30
 
-rm -f "$(device_file "$docs\\e2e-note.txt")" "$(device_file "$docs\\e2e-page.htm")"
-front_window "VelkMenu II"
+put_back

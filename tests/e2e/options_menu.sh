@@ -12,13 +12,7 @@
 run_title="Open..."
 browser_title="Browser"
 
-put_back() {
-    local title
-    for title in "$run_title" "$browser_title"; do
-        [ "$(window_count "$title")" = 0 ] || close_window "$title"
-    done
-    no_menus || velk key Escape
-}
+put_back_closes "$run_title" "$browser_title"
 on_failure put_back
 
 # The middle of entry INDEX (counted from 0, separators not counted) with
@@ -40,10 +34,10 @@ list_closed() {
     shot "$E2E_TMP/after.png"
     [ "$(area_diff "$E2E_TMP/before.png" 2 174 "$E2E_TMP/after.png" 2 174 236 90)" = 0 ]
 }
-list_shows() { _devwin items "VelkMenu II" | tr -d '\r' | cut -f5 | grep -qxF "$1"; }
+list_shows() { _devwin items "$home_title" | tr -d '\r' | cut -f5 | grep -qxF "$1"; }
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
+wait_window "$home_title" 60
+front_window "$home_title"
 wait_for 30 "no menu open" no_menus
 shot "$E2E_TMP/before.png"
 
@@ -64,7 +58,7 @@ velk tap 100 "$y"
 wait_for 30 "the start menu folder listed" list_shows "Tools"
 wait_for 30 "the menu to close" no_menus
 # Its close box puts the list window away again.
-tap_child "VelkMenu II" Button 5
+tap_child "$home_title" Button 5
 wait_for 30 "the list window to close" list_closed
 
 # After the third separator, its second entry.
@@ -75,4 +69,5 @@ velk tap 100 "$y"
 wait_window "$browser_title" 30
 close_window "$browser_title"
 wait_window_gone "$browser_title" 30
-expect_eq "home screen windows" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows" 1 "$(window_count "$home_title")"
+put_back

@@ -8,7 +8,7 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-default=$(device_file "$folder\\default00.bmp")
+default=$(device_file "$(default_bitmap)")
 paper=$(device_file '\Nand Disk\My Documents\skins\paper02.bmp')
 paper_any=$(device_file '\Nand Disk\My Documents\skins\paper00.bmp')
 pages=$(device_file "$folder")
@@ -55,13 +55,9 @@ done
 [ "$(tab_diff "$paper" "$paper_any" plain "${paper_tabs[1]}")" -gt 0 ] ||
     fail "paper02.bmp's tab 2 looks like paper00.bmp's"
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
-backup_pages
-put_back() {
-    restore_pages
-    hand_page "$folder\\page01.vpg"
-}
+wait_window "$home_title" 60
+front_window "$home_title"
+keep_pages
 on_failure put_back
 
 wait_for 60 "page 1 of the default skin" screen_tabs_show "$default" 1 "${default_tabs[@]}"
@@ -75,7 +71,7 @@ wait_for 30 "page 2 of the paper skin (paper02.bmp), its tab 2 highlighted" \
 wait_screen_steady "$E2E_TMP/page2.png"
 [ "$(area_diff "$E2E_TMP/page1.png" 0 0 "$E2E_TMP/page2.png" 0 0 240 294)" -gt 10000 ] ||
     fail "page 2 looks much like page 1"
-expect_eq "home screen windows on page 2" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows on page 2" 1 "$(window_count "$home_title")"
 
 # shellcheck disable=SC2046
 velk tap $(middle "${paper_tabs[0]}") || fail "could not tap the page-1 button of page 2"
@@ -91,4 +87,4 @@ for f in "$E2E_TMP/pages"/page*.vpg; do
     cmp -s "$f" "$pages/$(basename "$f")" || fail "$(basename "$f") changed, though no link did"
 done
 expect_eq "page files" "$(cd "$E2E_TMP/pages" && echo page*.vpg)" "$(cd "$pages" && echo page*.vpg)"
-restore_pages
+put_back

@@ -6,13 +6,9 @@
 # goes only into a device without a calendar, and fills the next week.
 . "$(dirname "$0")/lib.sh"
 
-# The device's store in \Windows, Wine's system folder as Wine spells it.
-store=$(device_file '\windows\pimstore.dat')
-if [ -e "$store" ]; then cp -p "$store" "$E2E_TMP/kept.dat"; fi
-put_store_back() {
-    if [ -e "$E2E_TMP/kept.dat" ]; then cp -p "$E2E_TMP/kept.dat" "$store"; else rm -f "$store"; fi
-}
-on_failure put_store_back
+store=$(device_file "$(pim_store)")
+keep_files "$(pim_store)"
+on_failure put_back
 rm -f "$store"
 
 cat >"$E2E_TMP/calendar.ics" <<'ICS'
@@ -96,4 +92,4 @@ for offset in 0 1 2 3 4 5 6; do
     [ "${count:-0}" -ge 3 ] || fail "the demo calendar shows ${count:-no} appointments on $date"
 done
 
-put_store_back
+put_back

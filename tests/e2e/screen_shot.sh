@@ -2,7 +2,7 @@
 # ./velk shot saves the device's screen: a 240 x 320 PNG showing something
 # (the home screen and the task bar, not one flat colour).
 . "$(dirname "$0")/lib.sh"
-wait_window "VelkMenu II" 60
+wait_window "$home_title" 60
 velk shot "$E2E_TMP/screen.png" || fail "./velk shot failed"
 [ -s "$E2E_TMP/screen.png" ] || fail "./velk shot wrote no file"
 expect_eq "PNG signature" "89504e47" "$(head -c 4 "$E2E_TMP/screen.png" | od -An -tx1 | tr -d ' \n')"
@@ -52,7 +52,7 @@ expect_menu_entries() {
     [ "$bands" -ge "$lines" ] || fail "the $what shows $bands line(s) of text, expected at least $lines"
 }
 
-front_window "VelkMenu II"
+front_window "$home_title"
 wait_for 30 "no menu open" no_menus
 tap_start_icon
 wait_menus 1

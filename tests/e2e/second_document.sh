@@ -6,7 +6,6 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-skin=$(device_file "$folder\\default00.bmp")
 readme=$(device_file '\Nand Disk\My Documents\Readme.txt')
 shopping=$(device_file '\Nand Disk\My Documents\Shopping.txt')
 
@@ -19,21 +18,18 @@ notes_shows() {
     text=$(window_children Notes | awk -F'\t' '$2 == "Edit" { print $3 }')
     [[ $text == "$1"* ]]
 }
-close_notes() { "$VELK" exec '\windows\devwin.exe' close Notes >/dev/null 2>&1; }
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
-wait_for 60 "page 1 of the default skin" screen_area_is 1 36 46 20 "$skin" 241 36
-wait_screen_steady "$E2E_TMP/page.png"
+wait_home_page1 "$E2E_TMP/page.png"
 [ "$(window_count Notes)" = 0 ] || fail "a Notes window is open before the test"
-on_failure close_notes
+put_back_closes Notes
+on_failure put_back
 
 velk tap 90 144 || fail "could not tap the link \"Справка\""
 wait_window Notes 30
 wait_for 30 "Notes showing Readme.txt" notes_shows "$(first_line "$readme")"
 wait_screen_steady "$E2E_TMP/readme.png"
 
-front_window "VelkMenu II"
+front_window "$home_title"
 wait_page_shown "$E2E_TMP/page.png" 30
 velk tap 60 188 || fail "could not tap the link \"Список покупок\""
 wait_for 30 "Notes showing Shopping.txt" notes_shows "$(first_line "$shopping")"
@@ -42,5 +38,5 @@ expect_eq "Notes windows after the second document" 1 "$(window_count Notes)"
 wait_for 30 "Notes in front of the page" screen_area_is 0 0 240 50 "$E2E_TMP/readme.png" 0 0
 
 close_window Notes
-front_window "VelkMenu II"
+put_back
 wait_page_shown "$E2E_TMP/page.png" 30

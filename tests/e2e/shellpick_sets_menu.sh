@@ -21,20 +21,20 @@ keys=(
     'HKLM\SOFTWARE\Casio\COShell\AppCategory\01|VELK01'
 )
 
+reset_done=
+# After a reset the device's programs have to be started again: with the keys
+# put back, a further reset brings the home screen (after put_back, which is
+# registered later and so runs first).
+restart_home() { [ -z "$reset_done" ] || velk reset; }
+on_failure restart_home
 saved=()
 for entry in "${keys[@]}"; do
     reg_keep "${entry%|*}" "${entry#*|}"
     saved+=("$(reg_get "${entry%|*}" "${entry#*|}")")
 done
 expect_eq "open Menu windows at the start" 0 "$(window_count Menu)"
-reset_done=
-# After a reset the device's programs have to be started again: with the keys
-# put back, a further reset brings the home screen.
-restart_home() { [ -z "$reset_done" ] || velk reset; }
-on_failure restart_home
-on_failure reg_put_back
-on_failure close_window "Change Default Menu"
-on_failure close_window "$dialog"
+put_back_closes "Change Default Menu" "$dialog" Menu
+on_failure put_back
 
 velk cosh "$folder\\shellpick.exe" "$shell" || fail "the device shell could not start shellpick.exe"
 wait_window "$dialog"
@@ -60,7 +60,7 @@ expect_eq "AppCategory\\00 VELK01" "<none>" "$(reg_get 'HKLM\SOFTWARE\Casio\COSh
 reset_done=1
 velk reset || fail "the device did not start again"
 wait_window Menu 60
-expect_eq "home screens after the reset" 0 "$(window_count "VelkMenu II")"
+expect_eq "home screens after the reset" 0 "$(window_count "$home_title")"
 tap_child Menu Button Close
 wait_window_gone Menu 30
 # The menu button (MainMenu) starts the maker's menu as well.
@@ -69,10 +69,10 @@ wait_window Menu 30
 tap_child Menu Button Close
 wait_window_gone Menu 30
 
-reg_put_back
+put_back
 for i in "${!keys[@]}"; do
     expect_eq "${keys[i]} put back" "${saved[i]}" "$(reg_get "${keys[i]%|*}" "${keys[i]#*|}")"
 done
 velk reset || fail "the device did not start again with the keys put back"
-wait_window "VelkMenu II" 60
+wait_window "$home_title" 60
 expect_eq "Menu windows after the last reset" 0 "$(window_count Menu)"

@@ -10,7 +10,7 @@
 
 scratch='\Nand Disk\My Documents\e2e-skin-check'
 folders=("$(home_folder)" '\Nand Disk\My Documents\skins' '\Storage Card\My Documents\skins')
-put_back() { rm -rf "$(device_file "$scratch")"; }
+keep_files "$scratch"
 on_failure put_back
 
 checked_any=

@@ -7,16 +7,11 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-store=$(device_file '\windows\pimstore.dat')
-if [ -e "$store" ]; then cp -p "$store" "$E2E_TMP/kept.dat"; fi
-put_back() {
-    if [ -e "$E2E_TMP/kept.dat" ]; then cp -p "$E2E_TMP/kept.dat" "$store"; else rm -f "$store"; fi
-    hand_page "$folder\\page01.vpg"
-}
+keep_files "$(pim_store)"
 on_failure put_back
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
+wait_window "$home_title" 60
+front_window "$home_title"
 
 # Prints "left top right bottom" of the first item of this type in a skin
 # description (a device path), and its text colour as "R,G,B".

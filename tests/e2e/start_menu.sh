@@ -19,9 +19,9 @@ last_task_from_bottom=76
 # Brings the home screen to the front and taps the icon; sets top and bottom
 # to the popup's edges.
 open_popup() {
-    front_window "VelkMenu II"
+    front_window "$home_title"
     wait_for 30 "no popup open" no_menus
-    tap_tray_icon 1
+    tap_start_icon
     wait_menus 1
     local left right
     read -r left top right bottom < <(menu_rects | head -n1)
@@ -32,7 +32,7 @@ open_popup() {
 # The window with this title lies above the home screen (the window list is
 # in z-order, the topmost first).
 above_home_screen() {
-    window_list | awk -F'\t' -v t="$1" '$6 == t || $6 == "VelkMenu II" { print $6; exit }' | grep -qxF "$1"
+    window_list | awk -F'\t' -v t="$1" -v home="$home_title" '$6 == t || $6 == home { print $6; exit }' | grep -qxF "$1"
 }
 
 tools_window() {
@@ -46,7 +46,7 @@ tools_window() {
     return 1
 }
 
-wait_window "VelkMenu II" 60
+wait_window "$home_title" 60
 
 # One tap opens one popup; "Cancel" closes it and changes nothing.
 open_popup
@@ -54,7 +54,7 @@ expect_eq "popups open after one tap" 1 "$(menu_count)"
 plain_height=$((bottom - top))
 velk tap 60 $((bottom - cancel_from_bottom))
 wait_for 30 "the popup to close after Cancel" no_menus
-expect_eq "home screen windows" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows" 1 "$(window_count "$home_title")"
 
 # The top entry is the Tools sub-folder; the first shortcut of its sub-menu
 # starts its program.
@@ -92,8 +92,8 @@ expect_eq "popup height with two tasks" $((plain_height + 40)) $((bottom - top))
 velk tap 60 $((bottom - close_all_from_bottom))
 wait_window_gone "Calendar" 30
 wait_window_gone "Notes" 30
-expect_eq "home screen windows after Close All" 1 "$(window_count "VelkMenu II")"
-front_window "VelkMenu II"
+expect_eq "home screen windows after Close All" 1 "$(window_count "$home_title")"
+front_window "$home_title"
 
 # The popups after it, two tasks shorter than the one "Close All" was chosen in.
 for round in 1 2 3; do
@@ -102,4 +102,4 @@ for round in 1 2 3; do
     velk tap 60 $((bottom - cancel_from_bottom))
     wait_for 30 "the popup to close after Cancel (round $round)" no_menus
 done
-expect_eq "home screen windows at the end" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows at the end" 1 "$(window_count "$home_title")"

@@ -11,10 +11,7 @@ dialog="Статус системы"
 process=clock.exe
 
 expect_eq "open Clock windows at the start" 0 "$(window_count Clock)"
-put_back() {
-    [ "$(window_count "$dialog")" = 0 ] || close_window "$dialog"
-    [ "$(window_count Clock)" = 0 ] || close_window Clock
-}
+put_back_closes "$dialog" Clock
 on_failure put_back
 
 velk cosh '\Program Disk\clock.exe' || fail "the device shell could not start the clock"
@@ -68,4 +65,4 @@ lists coshell.exe || fail "the process list lacks the device shell"
 
 tap_caption_ok "$dialog"
 wait_window_gone "$dialog" 30
-front_window "VelkMenu II"
+put_back

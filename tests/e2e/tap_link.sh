@@ -6,13 +6,9 @@
 . "$(dirname "$0")/lib.sh"
 
 folder=$(home_folder)
-skin=$(device_file "$folder\\default00.bmp")
 readme=$(device_file '\Nand Disk\My Documents\Readme.txt')
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
-wait_for 60 "page 1 of the default skin" screen_area_is 1 36 46 20 "$skin" 241 36
-wait_screen_steady "$E2E_TMP/before.png"
+wait_home_page1 "$E2E_TMP/before.png"
 
 # The first line of a document as the Notes stand-in shows it (without the
 # UTF-8 byte-order mark; lines end in "\n").
@@ -33,10 +29,10 @@ while IFS='|' read -r x y title starts; do
         esac
     fi
     close_window "$title"
-    front_window "VelkMenu II"
+    front_window "$home_title"
     wait_page_shown "$E2E_TMP/before.png" 30
 done <<LINKS
 150|86|Clock|
 90|144|Notes|$(first_line "$readme")\\n
 LINKS
-expect_eq "home screen windows" 1 "$(window_count "VelkMenu II")"
+expect_eq "home screen windows" 1 "$(window_count "$home_title")"

@@ -23,8 +23,8 @@ tap_button() {
     velk tap $(((left + right) / 2)) $(((top + bottom) / 2)) || fail "could not tap the button of \"$1\""
 }
 
-wait_window "VelkMenu II" 60
-front_window "VelkMenu II"
+wait_window "$home_title" 60
+front_window "$home_title"
 wait_for 30 "no popup open" no_menus
 
 # What lies below the work area: one visible window, the device's bar over the
@@ -41,19 +41,19 @@ shot "$E2E_TMP/screen.png"
 convert "$E2E_TMP/screen.png" -crop 240x1+0+294 +repage "$E2E_TMP/edge.png"
 expect_eq "colours along row 294" 1 "$(colour_count "$E2E_TMP/edge.png")"
 expect_eq "row 294 (the bar's top edge)" "255,255,255" "$(pixel "$E2E_TMP/edge.png" 0 0)"
-for id in 1 3; do
+for id in "$start_icon" "$close_icon"; do
     read -r x y < <(tray_icon "$id")
     convert "$E2E_TMP/screen.png" -crop 16x16+$((x - 8))+$((y - 8)) +repage "$E2E_TMP/icon-$id.png"
     [ "$(colour_count "$E2E_TMP/icon-$id.png")" -gt 2 ] || fail "task-bar icon $id is not drawn at $x $y"
 done
-[ "$(area_diff "$E2E_TMP/icon-1.png" 0 0 "$E2E_TMP/icon-3.png" 0 0 16 16)" -gt 20 ] ||
+[ "$(area_diff "$E2E_TMP/icon-$start_icon.png" 0 0 "$E2E_TMP/icon-$close_icon.png" 0 0 16 16)" -gt 20 ] ||
     fail "the two task-bar icons look the same"
 # The home screen has its button, drawn at the bar's left end.
-read -r left _ right _ < <(task_button "VelkMenu II")
+read -r left _ right _ < <(task_button "$home_title")
 expect_eq "the home screen's button starts at" 2 "${left:-none}"
 
 # A tap on the first icon opens the start menu once; Cancel closes it.
-tap_tray_icon 1
+tap_start_icon
 wait_menus 1
 expect_eq "popups open after one tap" 1 "$(menu_count)"
 read -r _ _ _ bottom < <(menu_rects | head -n1)
@@ -64,20 +64,21 @@ wait_for 30 "the start menu to close after Cancel" no_menus
 # and the home screen.
 velk cosh '\Program Disk\calendar.exe'
 wait_window "Calendar" 30
-on_failure close_window "Calendar"
+put_back_closes Calendar
+on_failure put_back
 wait_for 30 "a task-bar button for the Calendar" task_button "Calendar"
-wait_for 30 "the Calendar in front" in_front "Calendar" "VelkMenu II"
-tap_button "VelkMenu II"
-wait_for 30 "the home screen in front after its button" in_front "VelkMenu II" "Calendar"
+wait_for 30 "the Calendar in front" in_front "Calendar" "$home_title"
+tap_button "$home_title"
+wait_for 30 "the home screen in front after its button" in_front "$home_title" "Calendar"
 tap_button "Calendar"
-wait_for 30 "the Calendar in front after its button" in_front "Calendar" "VelkMenu II"
+wait_for 30 "the Calendar in front after its button" in_front "Calendar" "$home_title"
 
 # The stylus sliding onto the first icon, sliding off it and passing over both
 # icons taps nothing. The tap on the second icon that follows closes the
 # Calendar; the bar reports input in the order it came, so a notification of
 # the first icon would have opened the start menu before that.
-read -r start_x start_y < <(tray_icon 1)
-read -r close_x close_y < <(tray_icon 3)
+read -r start_x start_y < <(tray_icon "$start_icon")
+read -r close_x close_y < <(tray_icon "$close_icon")
 velk drag 170 "$start_y" "$start_x" "$start_y"
 velk drag "$start_x" "$start_y" 170 "$start_y"
 velk move "$start_x" "$start_y"
@@ -88,4 +89,5 @@ velk move 120 150
 velk tap "$close_x" "$close_y"
 wait_window_gone "Calendar" 30
 expect_eq "popups open after the stylus moved over the start icon" 0 "$(menu_count)"
-wait_for 30 "the home screen in front" in_front "VelkMenu II" "Calendar"
+wait_for 30 "the home screen in front" in_front "$home_title" "Calendar"
+put_back

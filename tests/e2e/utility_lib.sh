@@ -18,57 +18,11 @@
 #   item_rect TITLE CLASS TEXT    prints the rectangle of the first row or tab with this text
 #   pick_path PICKER PATH         types PATH into the device file picker's empty name field and
 #                                 takes it with Return; waits until the picker has gone
-#
-# The registry (VALUE "" is the key's default value; absent values read "<none>"):
-#   reg_get KEY VALUE             KEY with its root: 'HKLM\SOFTWARE\...', 'HKCR\.txt'
-#   reg_keep KEY VALUE            remembers the value as it is now ...
-#   reg_put_back                  ... and writes every remembered value back (removing those
-#                                 that were absent); also a clean-up for on_failure
-#   reg_key_exists KEY            succeeds when the key exists
-
-_reg_exe='\windows\system32\reg.exe'
-
-_reg_value_args() {
-    if [ -z "$1" ]; then echo /ve; else printf '/v\n%s\n' "$1"; fi
-}
-
-reg_get() {
-    local out line label=${2:-(Default)} args
-    mapfile -t args < <(_reg_value_args "$2")
-    out=$(velk exec "$_reg_exe" query "$1" "${args[@]}" 2>/dev/null | tr -d '\r') || { echo '<none>'; return; }
-    line=$(printf '%s\n' "$out" | grep -F "    $label    " | head -n 1)
-    [ -n "$line" ] || { echo '<none>'; return; }
-    printf '%s\n' "${line#*    REG_SZ    }"
-}
-
-reg_key_exists() { velk exec "$_reg_exe" query "$1" >/dev/null 2>&1; }
-
-_reg_kept=()
-reg_keep() {
-    _reg_kept+=("$1|$2|$(reg_get "$1" "$2")")
-}
-
-reg_put_back() {
-    local entry key value data args
-    for entry in "${_reg_kept[@]}"; do
-        key=${entry%%|*}
-        value=${entry#*|}
-        data=${value#*|}
-        value=${value%%|*}
-        mapfile -t args < <(_reg_value_args "$value")
-        if [ "$data" = '<none>' ]; then
-            velk exec "$_reg_exe" delete "$key" "${args[@]}" /f >/dev/null 2>&1
-        else
-            velk exec "$_reg_exe" add "$key" "${args[@]}" /t REG_SZ /d "$data" /f >/dev/null 2>&1
-        fi
-    done
-    return 0
-}
 
 open_utility() {
     local entry=$1 title=$2 i
-    wait_window "VelkMenu II" 60
-    front_window "VelkMenu II"
+    wait_window "$home_title" 60
+    front_window "$home_title"
     # The default skin's options button.
     velk tap 220 280 || fail "could not tap the options button"
     wait_menus 1

@@ -56,30 +56,6 @@ std::wstring WindowText(HWND window)
 
 using namespace fileops_messages;
 
-std::string Content(const std::wstring& path)
-{
-    const std::vector<char> bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The names in folder as the file system has them, sorted.
-std::vector<std::wstring> Listing(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FileOpsTest : public FolderViewTest {
 protected:
     // What a dialog or message box showed.
@@ -189,7 +165,7 @@ TEST_F(FileOpsTest, HoldingAnEntryOrTappingBesideThemOpensThePopup)
     EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), folder + L"\\a.txt");
     EXPECT_STREQ(itemTable[kClipboardItem].label, L"a");
     EXPECT_EQ(itemTable[kClipboardItem].param1, KindFile);
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(pimHoldTimer, 0u);
 
     // A tap below the entries: the popup on no entry.
     RECT client;
@@ -267,7 +243,7 @@ TEST_F(FileOpsTest, DeletingAFileAsksNothingEvenWhenItIsReadOnly)
     ASSERT_TRUE(ShowPimWindow(folder.c_str()));
     EXPECT_EQ(Run(Index(L"locked.txt"), ID_FILE_DELETE).size(), 0u) << "no question";
     EXPECT_FALSE(Exists(file));
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"b.txt", kFileIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"b.txt", kImageBlank}}));
 }
 
 TEST_F(FileOpsTest, DeletingAFolderAsksOnceAndRemovesEverythingInIt)
@@ -288,7 +264,7 @@ TEST_F(FileOpsTest, DeletingAFolderAsksOnceAndRemovesEverythingInIt)
 
     EXPECT_EQ(Run(Index(L"old"), ID_FILE_DELETE, {{IDYES, 0, L""}}), question);
     EXPECT_FALSE(Exists(old));
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}}));
 }
 
 TEST_F(FileOpsTest, AFileInUseIsNotDeletedAndSaysSo)
@@ -394,7 +370,7 @@ TEST_F(FileOpsTest, PasteAndDeleteMovesAFolderAndEmptiesTheClipboard)
     EXPECT_EQ(Run(-1, ID_FILE_PASTE_DELETE).size(), 0u);
     EXPECT_FALSE(Exists(from + L"\\album"));
     EXPECT_EQ(Content(to + L"\\album\\track.txt"), "t");
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"album", kFolderIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"album", kImageFolder}}));
     EXPECT_EQ(itemTable[kClipboardItem].target[0], 0);
 
     // A move onto a name that exists fails and keeps the clipboard.
@@ -416,7 +392,7 @@ TEST_F(FileOpsTest, PastingAShortcutWritesItsTwentyThreeBytesAndReplacesAnOldOne
     EXPECT_EQ(Content(folder + L"\\pword.lnk"), "29#\"\\Windows\\pword.exe\"");
     EXPECT_EQ(ReadBytes(folder + L"\\pword.lnk").size(), 23u);
     EXPECT_STREQ(itemTable[kClipboardItem].label, L"pword");
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"pword.lnk", kFileIcon}}))
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"pword.lnk", kImageBlank}}))
         << "listed once";
     EXPECT_EQ(selectedItem, -1);
 
@@ -425,7 +401,7 @@ TEST_F(FileOpsTest, PastingAShortcutWritesItsTwentyThreeBytesAndReplacesAnOldOne
     ASSERT_TRUE(ShowPimWindow(folder.c_str()));
     SetClipboard(L"\\Windows\\calc.exe", KindFile);
     Run(-1, ID_FILE_PASTE_SHORTCUT);
-    EXPECT_EQ(Entries().back(), (Entry{L"calc.lnk", kFileIcon}));
+    EXPECT_EQ(Entries().back(), (Entry{L"calc.lnk", kImageBlank}));
     EXPECT_EQ(Keys().back(), static_cast<LPARAM>(FileKey(L"calc.lnk")));
     EXPECT_EQ(Content(folder + L"\\calc.lnk"), "29#\"\\Windows\\calc.exe\"");
 }
@@ -593,7 +569,7 @@ TEST_F(FileOpsTest, ShortcutLabelsTheDeviceCannotHoldAreRefused)
     EXPECT_TRUE(picked);
     EXPECT_EQ(messages, std::vector<Seen>{Message(kShortcutFailed)});
     EXPECT_EQ(Listing(folder), std::vector<std::wstring>{});
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}}));
 }
 
 TEST_F(FileOpsTest, AddingAFolderTakesTheTypedNameAlsoOnCancel)
@@ -726,26 +702,6 @@ TEST_F(FileOpsTest, FoldersWhosePathsWouldNotFitAreRefusedWithAReason)
     EXPECT_EQ(seen, Message(kShownFolderTooLong));
 }
 
-TEST_F(FileOpsTest, DeleteTreeReachesDeepPathsButStopsAtItsDepth)
-{
-    struct Case {
-        int levels;
-        bool deleted;
-    } cases[] = {{kDeleteDepth, true}, {kDeleteDepth + 3, false}};
-    for (const Case& c : cases) {
-        std::wstring relative = L"tree";
-        for (int i = 0; i < c.levels; ++i)
-            relative += L"\\d";
-        MakeFolder(relative);
-        MakeFile(relative + L"\\leaf.txt");
-        MakeFile(L"tree\\top.txt");
-        EXPECT_GT(Base().size() + relative.size(), 120u) << "deeper than a path buffer";
-        EXPECT_EQ(DeleteTree((Base() + L"\\tree").c_str()), c.deleted) << c.levels;
-        EXPECT_EQ(Exists(Base() + L"\\tree"), !c.deleted) << c.levels;
-        EXPECT_EQ(Exists(Base() + L"\\" + relative + L"\\leaf.txt"), !c.deleted) << c.levels;
-    }
-}
-
 TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
 {
     struct Case {
@@ -781,25 +737,6 @@ TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
     for (const Case& c : cases)
         EXPECT_EQ(IsDeviceFileName(c.name), c.holds) << testing::PrintToString(std::wstring(c.name));
     EXPECT_FALSE(IsDeviceFileName(nullptr));
-}
-
-TEST(ShortcutText, QuotedTargetInTheDevicesCodePageOrNothing)
-{
-    char text[kShortcutTextBytes];
-    int length = ShortcutText(L"\\Windows\\pword.exe", text, sizeof(text));
-    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "29#\"\\Windows\\pword.exe\"");
-    EXPECT_EQ(ShortcutText(L"", text, sizeof(text)), 0);
-    EXPECT_EQ(ShortcutText(L"\\Windows\\pword.exe", text, 23), 23) << "exactly fits";
-    EXPECT_EQ(ShortcutText(L"\\Windows\\pword.exe", text, 22), 0) << "does not fit";
-    const std::wstring longest = L"\\" + std::wstring(118, L'x');
-    EXPECT_EQ(ShortcutText(longest.c_str(), text, sizeof(text)), 4 + 119 + 1) << "every slot's target fits";
-    length = ShortcutText(L"\\Мои\\Привет.exe", text, sizeof(text));
-    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "29#\"\\\xCC\xEE\xE8\\\xCF\xF0\xE8\xE2\xE5\xF2.exe\"")
-        << "code page 1251";
-    // A character the code page has no byte for, or only a look-alike letter,
-    // would name another file.
-    EXPECT_EQ(ShortcutText(L"\\Windows\\\u4E2D.exe", text, sizeof(text)), 0);
-    EXPECT_EQ(ShortcutText(L"\\Windows\\\u00E4.exe", text, sizeof(text)), 0);
 }
 
 }  // namespace

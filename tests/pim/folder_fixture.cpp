@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -22,6 +23,29 @@ using pickertest::HighlightedPosition;
 using pickertest::PopupShowing;
 
 const std::wstring kParentText = L".." + std::wstring(19, L' ');
+
+std::string Content(const std::wstring& path)
+{
+    const std::vector<char> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::wstring> Listing(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 namespace {
 
@@ -90,6 +114,7 @@ void FolderViewTest::TearDown()
     pimList = nullptr;
     pimMode = false;
     holdTimer = 0;
+    pimHoldTimer = 0;
     pimstore_SetPath(nullptr);
     // Files made read-only by a test are removed with the rest.
     ShellTest::TearDown();
@@ -254,9 +279,9 @@ void FolderViewTest::TapList(LPARAM point)
 bool FolderViewTest::HoldList(LPARAM point)
 {
     SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    // The timer's handler clears holdTimer and then runs the popup's modal
+    // The timer's handler clears pimHoldTimer and then runs the popup's modal
     // loop; the pump returns once that loop has ended.
-    const bool fired = holdTimer != 0 && PumpUntil([] { return holdTimer == 0; });
+    const bool fired = pimHoldTimer != 0 && PumpUntil([] { return pimHoldTimer == 0; });
     SendMessageW(pimList, WM_LBUTTONUP, 0, point);
     return fired;
 }

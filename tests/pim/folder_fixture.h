@@ -25,6 +25,11 @@ struct MenuLine {
 };
 std::ostream& operator<<(std::ostream& out, const MenuLine& line);
 
+// The bytes of a file as text (empty when it cannot be read).
+std::string Content(const std::wstring& path);
+// The names in folder as the file system has them, sorted.
+std::vector<std::wstring> Listing(const std::wstring& folder);
+
 // The parent entry's text: ".." and 19 spaces.
 extern const std::wstring kParentText;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device_path.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
 #include "picker_driver.h"
@@ -52,7 +53,7 @@ TEST_F(FolderViewTest, TheRootListsTheDevicesFoldersAndWinesOwnAreNotEntered)
     auto listedFolders = [] {
         std::vector<std::wstring> folders;
         for (const Entry& entry : Entries())
-            if (entry.icon == kFolderIcon)
+            if (entry.icon == kImageFolder)
                 folders.push_back(entry.text);
         return folders;
     };
@@ -95,9 +96,9 @@ TEST_F(FolderViewTest, RootIsMyDeviceWithTheFiltersOnlyAndItsParentIsItself)
     EXPECT_EQ(PathMenuLines(), ExpectedPathMenu({}));
     std::vector<Entry> entries = Entries();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries[0], (Entry{kParentText, kParentIcon}));
+    EXPECT_EQ(entries[0], (Entry{kParentText, kImageParent}));
     EXPECT_GE(IndexOfEntry(L"Nand Disk"), 1) << "the device's folders are listed";
-    EXPECT_EQ(entries[static_cast<size_t>(IndexOfEntry(L"Nand Disk"))].icon, kFolderIcon);
+    EXPECT_EQ(entries[static_cast<size_t>(IndexOfEntry(L"Nand Disk"))].icon, kImageFolder);
 
     OpenEntry(0);
     EXPECT_EQ(std::wstring(pimTitle), L"My Device (*.*)");
@@ -130,24 +131,24 @@ TEST_F(FolderViewTest, PathMenuNamesTheWayDownAndFiltersListTheFolderAgain)
     const UINT card = static_cast<UINT>(components.size());  // its command: 2 + index
     OnPathMenu(card);
     EXPECT_EQ(std::wstring(pimTitle), L"Card (*.*)");
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"Docs", kFolderIcon},
-                                              {L"top.txt", kFileIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"Docs", kImageFolder},
+                                              {L"top.txt", kImageBlank}}));
 
     struct Case {
         UINT command;
         const wchar_t* title;
         std::vector<Entry> entries;
     } cases[] = {
-        {2002, L"Docs (*.txt)", {{kParentText, kParentIcon}, {L"Sub", kFolderIcon}, {L"a.txt", kFileIcon}}},
-        {2001, L"Docs (*.exe)", {{kParentText, kParentIcon}, {L"Sub", kFolderIcon}, {L"b.exe", kFileIcon}}},
-        {2003, L"Docs (*.ht*)", {{kParentText, kParentIcon}, {L"Sub", kFolderIcon}, {L"c.htm", kFileIcon}}},
+        {2002, L"Docs (*.txt)", {{kParentText, kImageParent}, {L"Sub", kImageFolder}, {L"a.txt", kImageBlank}}},
+        {2001, L"Docs (*.exe)", {{kParentText, kImageParent}, {L"Sub", kImageFolder}, {L"b.exe", kImageBlank}}},
+        {2003, L"Docs (*.ht*)", {{kParentText, kImageParent}, {L"Sub", kImageFolder}, {L"c.htm", kImageBlank}}},
         {2000,
          L"Docs (*.*)",
-         {{kParentText, kParentIcon},
-          {L"Sub", kFolderIcon},
-          {L"a.txt", kFileIcon},
-          {L"b.exe", kFileIcon},
-          {L"c.htm", kFileIcon}}},
+         {{kParentText, kImageParent},
+          {L"Sub", kImageFolder},
+          {L"a.txt", kImageBlank},
+          {L"b.exe", kImageBlank},
+          {L"c.htm", kImageBlank}}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(ShowPimWindow(docs.c_str()));
@@ -191,11 +192,11 @@ TEST_F(FolderViewTest, FoldersComeFirstThenFilesByTheirFoldedFirstLetters)
     MakeFile(L"sorted\\b.exe");
     MakeFile(L"sorted\\a.txt");
     ASSERT_TRUE(ShowPimWindow(folder.c_str()));
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon},
-                                              {L"Alpha", kFolderIcon},
-                                              {L"zeta", kFolderIcon},
-                                              {L"a.txt", kFileIcon},
-                                              {L"b.exe", kFileIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent},
+                                              {L"Alpha", kImageFolder},
+                                              {L"zeta", kImageFolder},
+                                              {L"a.txt", kImageBlank},
+                                              {L"b.exe", kImageBlank}}));
     EXPECT_EQ(Keys(), (std::vector<LPARAM>{kParentKey, 0x414C50, 0x5A4554, 0x410E5458, 0x420E4558}));
 
     // Names whose first characters fold to nothing still come after the
@@ -203,8 +204,8 @@ TEST_F(FolderViewTest, FoldersComeFirstThenFilesByTheirFoldedFirstLetters)
     const std::wstring blank = L"\u00A0\u00A0\u00A0";
     MakeFolder(L"sorted\\" + blank);
     ASSERT_TRUE(ShowPimWindow(folder.c_str()));
-    EXPECT_EQ(Entries()[0], (Entry{kParentText, kParentIcon}));
-    EXPECT_EQ(Entries()[1], (Entry{blank, kFolderIcon}));
+    EXPECT_EQ(Entries()[0], (Entry{kParentText, kImageParent}));
+    EXPECT_EQ(Entries()[1], (Entry{blank, kImageFolder}));
 }
 
 TEST_F(FolderViewTest, KeysFoldLetterCaseAndCountMissingCharactersAsZero)
@@ -238,9 +239,9 @@ TEST_F(FolderViewTest, TappingEntriesGoesInAndUp)
     ASSERT_EQ(index, 1);
     // A tap on the entry, as the stylus makes it.
     TapList(EntryPoint(index));
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(pimHoldTimer, 0u);
     EXPECT_EQ(std::wstring(pimTitle), L"inner (*.*)");
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"note.txt", kFileIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"note.txt", kImageBlank}}));
     wchar_t shown[kTargetChars];
     ASSERT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
     EXPECT_EQ(std::wstring(shown), inner);
@@ -347,12 +348,12 @@ TEST_F(FolderViewTest, PathsThatDoNotFitAreNeitherShownNorOpened)
     EXPECT_EQ(std::wstring(shown), base + L"\\" + fits) << "the view stays as it was";
     ASSERT_TRUE(FolderPathUpTo(kPathShownFolder, shown));
     EXPECT_EQ(std::wstring(shown), base + L"\\" + fits);
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}}));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}}));
 
     wchar_t joined[kTargetChars];
-    EXPECT_TRUE(JoinPath(joined, base.c_str(), fits.c_str()));
+    EXPECT_TRUE(JoinDevicePath(joined, base.c_str(), fits.c_str()));
     EXPECT_EQ(std::wstring(joined), base + L"\\" + fits);
-    EXPECT_FALSE(JoinPath(joined, base.c_str(), tooLong.c_str()));
+    EXPECT_FALSE(JoinDevicePath(joined, base.c_str(), tooLong.c_str()));
     EXPECT_STREQ(joined, L"");
 }
 
@@ -416,8 +417,8 @@ TEST_F(FolderViewTest, TappingTheTitleStripOpensThePathMenu)
     });
     EXPECT_TRUE(shown);
     EXPECT_EQ(std::wstring(pimTitle), L"Docs (*.exe)");
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kParentIcon}, {L"b.exe", kFileIcon}}));
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{kParentText, kImageParent}, {L"b.exe", kImageBlank}}));
+    EXPECT_EQ(pimHoldTimer, 0u);
 
     // Cancelled, the menu changes nothing.
     const HMENU before = pathMenu;

@@ -2,7 +2,6 @@
 // library: which instances a day gets, at which local times, with which texts;
 // and the to-do summary.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_test_store.h"
 #include "pimstore.h"
@@ -97,12 +97,15 @@ std::ostream& operator<<(std::ostream& out, const Seen& s)
     return out << "{" << narrow << " " << s.startMinutes << "}";
 }
 
+// The reading's count of records not yet told about, summed over the test.
+int patternErrors;
+
 std::vector<DayInstance> Collect(const SYSTEMTIME& day, const TIME_ZONE_INFORMATION& zone)
 {
     DayInstance table[kDayInstanceCount];
     memset(table, 0, sizeof(table));
     int16_t index = 0;
-    CollectDayInstancesInZone(day, zone, AddDayInstance, table, index);
+    patternErrors += CollectDayInstancesInZone(day, zone, AddDayInstance, table, index).untoldPatternErrors;
     return std::vector<DayInstance>(table, table + index);
 }
 
@@ -119,9 +122,6 @@ struct DayCase {
     std::vector<Seen> expected;
 };
 
-int patternErrors;
-void CountPatternError() { ++patternErrors; }
-
 class PimReader : public PimStoreTest {
 protected:
     void SetUp() override
@@ -129,12 +129,9 @@ protected:
         PimStoreTest::SetUp();
         ASSERT_TRUE(AllocateShellState());
         patternErrors = 0;
-        previousError_ = pimPatternError;
-        pimPatternError = CountPatternError;
     }
     void TearDown() override
     {
-        pimPatternError = previousError_;
         FreeShellState();
         PimStoreTest::TearDown();
     }
@@ -165,8 +162,6 @@ protected:
                 << c.day.wMinute;
         }
     }
-
-    void (*previousError_)() = nullptr;
 };
 
 constexpr PimDate kNoEnd = {0, 0, 0};
@@ -211,6 +206,37 @@ TEST(PimTime, TransitionInstantFindsTheNthAndLastWeekday)
     EXPECT_EQ(TransitionInstant(empty, 2026), 0u);
     SYSTEMTIME fixed = Local(2026, 4, 7, 2);
     EXPECT_EQ(TransitionInstant(fixed, 1999), Instant(2026, 4, 7, 2));  // a dated rule stands as it is
+}
+
+// The shared arithmetic's wall-clock instants are the system's, valid or not.
+TEST(PimTime, InstantOfFieldsAgreesWithTheSystem)
+{
+    struct Fields {
+        int year, month, day, hour, minute, second, milliseconds;
+    } cases[] = {
+        {1601, 1, 1, 0, 0, 0, 1},   {1601, 1, 1, 0, 0, 0, 0},    {1600, 12, 31, 23, 59, 59, 0},
+        {1970, 1, 1, 0, 0, 0, 0},   {2000, 2, 29, 12, 0, 0, 0},  {2024, 2, 29, 23, 59, 59, 999},
+        {2026, 2, 29, 0, 0, 0, 0},  {2100, 2, 29, 6, 0, 0, 0},   {2026, 2, 30, 0, 0, 0, 0},
+        {2026, 4, 31, 0, 0, 0, 0},  {2026, 12, 32, 0, 0, 0, 0},   {2026, 13, 1, 0, 0, 0, 0},
+        {2026, 0, 1, 0, 0, 0, 0},   {2026, 1, 0, 0, 0, 0, 0},    {2026, 1, 1, 24, 0, 0, 0},
+        {2026, 1, 1, 0, 60, 0, 0},  {2026, 1, 1, 0, 0, 60, 0},   {2026, 1, 1, 0, 0, 0, 1000},
+        {2026, 10, 25, 3, 0, 0, 0}, {2031, 3, 12, 9, 15, 30, 250}, {9999, 12, 31, 23, 59, 59, 999},
+        {30827, 12, 31, 23, 59, 59, 999},
+    };
+    for (const Fields& f : cases) {
+        SYSTEMTIME t = {};
+        t.wYear = static_cast<WORD>(f.year);
+        t.wMonth = static_cast<WORD>(f.month);
+        t.wDay = static_cast<WORD>(f.day);
+        t.wHour = static_cast<WORD>(f.hour);
+        t.wMinute = static_cast<WORD>(f.minute);
+        t.wSecond = static_cast<WORD>(f.second);
+        t.wMilliseconds = static_cast<WORD>(f.milliseconds);
+        EXPECT_EQ(zonerules::InstantOfFields(f.year, f.month, f.day, f.hour, f.minute, f.second, f.milliseconds),
+                  InstantOf(t))
+            << f.year << "-" << f.month << "-" << f.day << " " << f.hour << ":" << f.minute << ":" << f.second << "."
+            << f.milliseconds;
+    }
 }
 
 TEST(PimTime, LocalFromUtcWithAndWithoutDaylightSaving)
@@ -631,8 +657,11 @@ TEST_F(PimReader, EmptyOrDamagedStoreYieldsNothing)
     EXPECT_TRUE(SeenOn(Local(2026, 12, 22)).empty());
     ASSERT_TRUE(WriteFileBytes(path_, std::vector<uint8_t>(100, 0x42)));
     EXPECT_TRUE(SeenOn(Local(2026, 12, 22)).empty());
-    ReadTasks(false);
+    ReadTasks();
     EXPECT_EQ(taskTotal, 0);
+    std::vector<PimLine> lines;
+    EXPECT_TRUE(ReadTaskLines(lines)) << "the library opens a damaged store as an empty one";
+    EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(PimReader, ReadTasksByPriority)
@@ -649,13 +678,14 @@ TEST_F(PimReader, ReadTasksByPriority)
     task(nullptr, 1, 0);
     const std::wstring longSubject(120, L'L');
     task(longSubject.c_str(), 2, 1);
-    ReadTasks(false);
+    ReadTasks();
     struct Line {
         int icon;
         std::wstring text;
     } expected[] = {
-        {2, L" Buy milk"}, {11, L" Pay bills"}, {12, L" Call Anna"}, {3, L" "}, {4, L" Paint fence"},
-        {13, L" " + longSubject.substr(0, 38)},
+        {kImageTodoHigh, L" Buy milk"},          {kImageTodoHighDone, L" Pay bills"},
+        {kImageTodoNormalDone, L" Call Anna"},   {kImageTodoNormal, L" "},
+        {kImageTodoLow, L" Paint fence"},        {kImageTodoLowDone, L" " + longSubject.substr(0, 38)},
     };
     ASSERT_EQ(taskTotal, 6);
     for (int i = 0; i < 6; ++i) {
@@ -664,24 +694,13 @@ TEST_F(PimReader, ReadTasksByPriority)
     }
     // Rebuilt wholesale.
     ASSERT_TRUE(pimstore_Clear(PIM_DB_TASKS));
-    ReadTasks(false);
+    ReadTasks();
     EXPECT_EQ(taskTotal, 0);
 }
 
-TEST_F(PimReader, ReadTasksKeepsTenAndListsAll)
+// The day view lists every to-do item; the widget's summary keeps the first ten.
+TEST_F(PimReader, TaskLinesAreAllItemsAndTheSummaryKeepsTen)
 {
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES};
-    ASSERT_TRUE(InitCommonControlsEx(&controls));
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_SMALLICON, 0, 0, 200, 200, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(list, nullptr);
-    pimList = list;
-    // A line already in the list (an appointment): the to-do section follows it.
-    LVITEMW first = {};
-    first.mask = LVIF_TEXT;
-    first.pszText = const_cast<wchar_t*>(L"appointment");
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&first));
-
     std::vector<DWORD> ids;
     for (int i = 0; i < 12; ++i) {
         std::wstring subject = L"Item " + std::to_wstring(i);
@@ -689,38 +708,30 @@ TEST_F(PimReader, ReadTasksKeepsTenAndListsAll)
         ids.push_back(pimstore_AddTask(&t));
         ASSERT_NE(ids.back(), 0u);
     }
-    ReadTasks(true);
+    std::vector<PimLine> lines;
+    ASSERT_TRUE(ReadTaskLines(lines));
+    ASSERT_EQ(lines.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(std::wstring(lines[i].text), L" Item " + std::to_wstring(i));
+        EXPECT_EQ(lines[i].icon, i % 2 ? kImageTodoHighDone : kImageTodoHigh);
+        EXPECT_EQ(lines[i].recordId, ids[i]);
+    }
+    SummariseTasks(lines);
     EXPECT_EQ(taskTotal, 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(std::wstring(taskSummaries[i].text), L" Item " + std::to_wstring(i));
 
-    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 14);
-    auto itemAt = [&](int index, std::wstring* text, int* image, LPARAM* data) {
-        wchar_t buffer[128] = {};
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = index;
-        item.pszText = buffer;
-        item.cchTextMax = 128;
-        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        *text = buffer;
-        *image = item.iImage;
-        *data = item.lParam;
-    };
-    std::wstring text;
-    int image = 0;
-    LPARAM data = 0;
-    itemAt(0, &text, &image, &data);
-    EXPECT_EQ(text, L"appointment");
-    itemAt(1, &text, &image, &data);
-    EXPECT_EQ(text, L"   ");
-    EXPECT_EQ(image, 5);
-    for (int i = 0; i < 12; ++i) {
-        itemAt(2 + i, &text, &image, &data);
-        EXPECT_EQ(text, L" Item " + std::to_wstring(i));
-        EXPECT_EQ(image, i % 2 ? 11 : 2);
-        EXPECT_EQ(static_cast<DWORD>(data), ids[i]);
+    // The summary read straight from the store is the same.
+    taskTotal = 0;
+    ReadTasks();
+    ASSERT_EQ(taskTotal, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(std::wstring(taskSummaries[i].text), L" Item " + std::to_wstring(i));
+        EXPECT_EQ(taskSummaries[i].icon, lines[i].icon);
     }
-    pimList = nullptr;
-    DestroyWindow(list);
+
+    // An empty to-do database is read: no lines, but not a failure.
+    ASSERT_TRUE(pimstore_Clear(PIM_DB_TASKS));
+    EXPECT_TRUE(ReadTaskLines(lines));
+    EXPECT_TRUE(lines.empty());
 }

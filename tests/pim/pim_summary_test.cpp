@@ -1,5 +1,6 @@
 // The appointment summary of the home screen, built from stores written
-// through the PIM library for the device's today: the order of its lines, the
+// through the PIM library for fixed days (the home screen's clock set to one
+// where the window reads it): the order of its lines, the
 // cut at ten, the clock times and texts; and when the home screen reads the
 // appointment and to-do lists again (a press on a widget, a power event on a
 // new day, a new skin).
@@ -18,6 +19,7 @@
 #include "message_box_check.h"
 #include "pages.h"
 #include "picker_driver.h"
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pim_test_store.h"
@@ -29,29 +31,6 @@
 #include "state.h"
 
 namespace {
-
-// The device's clock near midnight could turn the day between writing a store
-// for today and reading it back: such a test first waits for the new day.
-void WaitClearOfMidnight()
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    if (now.wHour < 23 || now.wMinute < 58)
-        return;
-    const WORD day = now.wDay;
-    for (int i = 0; i < 1000 && now.wDay == day; ++i) {
-        Sleep(200);
-        GetLocalTime(&now);
-    }
-}
-
-SYSTEMTIME Today()
-{
-    WaitClearOfMidnight();
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return now;
-}
 
 // A fixed day (its weekday set) at a time of day.
 SYSTEMTIME FixedDay(int year, int month, int day, int hour = 0, int minute = 0)
@@ -180,14 +159,14 @@ TEST_F(Summary, AllDayFirstThenByStartAndEqualStartsInStoreOrder)
     AddTimed(L"Half past midnight", today, 0, 30, 15);
     AddTimed(L"Ten D", today, 10, 0, 15);
     AddTimed(L"Evening", today, 21, 15, 60);
-    BuildAppointmentSummaryAt(today);
+    BuildAppointmentSummary(today);
     EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Holiday", L"Birthday", L"Half past midnight", L"Nine",
                                                              L"Ten B", L"Ten C", L"Ten D", L"Evening"}));
     EXPECT_EQ(dateStamp, today.wMonth * 12 + today.wDay);
 
     // Rebuilt wholesale: an emptied store leaves no line.
     ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
-    BuildAppointmentSummaryAt(today);
+    BuildAppointmentSummary(today);
     EXPECT_EQ(appointmentTotal, 0);
 }
 
@@ -200,7 +179,7 @@ TEST_F(Summary, TwelveAppointmentsKeepTheTenEarliest)
         AddTimed((L"At " + std::to_wstring(hour)).c_str(), today, hour, 0, 60);
     AddAllDay(L"Trip", today);
     AddAllDay(L"Fair", today);
-    BuildAppointmentSummaryAt(today);
+    BuildAppointmentSummary(today);
     EXPECT_EQ(appointmentTotal, 10);
     EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Trip", L"Fair", L"At 6", L"At 7", L"At 8", L"At 11",
                                                              L"At 13", L"At 15", L"At 17", L"At 19"}));
@@ -217,16 +196,17 @@ TEST_F(Summary, LineTextsIconsAndHours)
         int icon;
         int lineHour;
     } cases[] = {
-        {false, 9, 0, 60, L"Subject", nullptr, L" 9:00a-10:00a \n     Subject", 0, 9},
-        {false, 9, 0, 60, L"Subject", L"Room 5", L" 9:00a-10:00a [Room 5]\n     Subject", 0, 9},
-        {false, 0, 30, 45, L"Night", nullptr, L" 0:30a-1:15a \n     Night", 0, 0},
-        {false, 12, 0, 90, L"Lunch", nullptr, L" 12:00p-1:30p \n     Lunch", 1, 12},
-        {false, 23, 0, 120, L"Late", nullptr, L" 11:00p-1:00a \n     Late", 1, 23},
-        {false, 11, 45, 30, L"Noon", nullptr, L" 11:45a-12:15p \n     Noon", 0, 11},
-        {false, 13, 5, 55, L"Call", L"ABCDEFGHIJKLMNOPQRST", L" 1:05p-2:00p [ABCDEFGHIJKLMNOP]\n     Call", 1, 13},
-        {false, 8, 0, 30, nullptr, nullptr, L" 8:00a-8:30a \n     ", 0, 8},
-        {true, 0, 0, 0, L"Holiday", L"Hall", L" [Hall]\n     Holiday", 6, -1},
-        {true, 0, 0, 0, L"Holiday", nullptr, L" Holiday", 6, -1},
+        {false, 9, 0, 60, L"Subject", nullptr, L" 9:00a-10:00a \n     Subject", kImageMorning, 9},
+        {false, 9, 0, 60, L"Subject", L"Room 5", L" 9:00a-10:00a [Room 5]\n     Subject", kImageMorning, 9},
+        {false, 0, 30, 45, L"Night", nullptr, L" 0:30a-1:15a \n     Night", kImageMorning, 0},
+        {false, 12, 0, 90, L"Lunch", nullptr, L" 12:00p-1:30p \n     Lunch", kImageAfternoon, 12},
+        {false, 23, 0, 120, L"Late", nullptr, L" 11:00p-1:00a \n     Late", kImageAfternoon, 23},
+        {false, 11, 45, 30, L"Noon", nullptr, L" 11:45a-12:15p \n     Noon", kImageMorning, 11},
+        {false, 13, 5, 55, L"Call", L"ABCDEFGHIJKLMNOPQRST", L" 1:05p-2:00p [ABCDEFGHIJKLMNOP]\n     Call",
+         kImageAfternoon, 13},
+        {false, 8, 0, 30, nullptr, nullptr, L" 8:00a-8:30a \n     ", kImageMorning, 8},
+        {true, 0, 0, 0, L"Holiday", L"Hall", L" [Hall]\n     Holiday", kImageAllDay, -1},
+        {true, 0, 0, 0, L"Holiday", nullptr, L" Holiday", kImageAllDay, -1},
     };
     for (const Case& c : cases) {
         const SYSTEMTIME today = FixedDay(2031, 3, 12);
@@ -235,7 +215,7 @@ TEST_F(Summary, LineTextsIconsAndHours)
             AddAllDay(c.subject, today, c.location);
         else
             AddTimed(c.subject, today, c.hour, c.minute, c.duration, c.location);
-        BuildAppointmentSummaryAt(today);
+        BuildAppointmentSummary(today);
         ASSERT_EQ(appointmentTotal, 1) << c.text;
         EXPECT_EQ(std::wstring(appointmentSummaries[0].text), c.text);
         EXPECT_EQ(appointmentSummaries[0].icon, c.icon) << c.text;
@@ -287,14 +267,65 @@ TEST_F(Summary, PastHoursAreLeftOutBeforeTheCut)
         AddTimed(L"Still to come", day, 16, 0, 60);
         AddTimed(L"This hour", day, 15, 0, 60);
         AddAllDay(L"Holiday", day);
-        BuildAppointmentSummaryAt(now);
+        BuildAppointmentSummary(now);
         EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Holiday", L"This hour", L"Still to come"}));
         EXPECT_EQ(appointmentTotal, 3);
     }
     // From midnight on, the day's first ten are kept.
-    BuildAppointmentSummaryAt(day);
+    BuildAppointmentSummary(day);
     EXPECT_EQ(appointmentTotal, 10);
     EXPECT_EQ(SummarySubjects()[1], L"Past 0");
+}
+
+// The day view's lines of a day: every instance in the widget's order, with
+// the day view's midnight start ("12a"; an end at midnight's hour is "0a" in
+// both), each line carrying its record; the cut at ten and the past hours are
+// the widget's alone.
+TEST_F(Summary, DayViewLinesOfADay)
+{
+    const SYSTEMTIME day = FixedDay(2031, 3, 12, 18, 0);
+    for (int i = 0; i < 11; ++i)
+        AddTimed((L"At " + std::to_wstring(i + 8)).c_str(), day, i + 8, 0, 30);
+    AddTimed(L"Night", day, 0, 15, 30, L"Home");
+    AddAllDay(L"Holiday", day);
+    AddAllDay(L"Fair", day, L"Hall");
+    AddTimed(L"Another day", FixedDay(2031, 3, 13), 9, 0, 30);
+
+    std::vector<PimLine> lines;
+    const PimReadResult read = DayViewLines(day, lines);
+    EXPECT_EQ(read.untoldPatternErrors, 0);
+    // Two all-day events (one line without a location), then twelve timed ones.
+    ASSERT_EQ(lines.size(), 1u + 2u + 12u * 2u);
+    struct Expected {
+        const wchar_t* text;
+        int icon;
+    } const head[] = {
+        {L" Holiday", kImageAllDay},
+        {L" [Hall]", kImageAllDay},
+        {L"     Fair", kImageBlank},
+        {L" 12:15a-0:45a [Home]", kImageMorning},
+        {L"     Night", kImageBlank},
+        {L" 8:00a-8:30a ", kImageMorning},
+        {L"     At 8", kImageBlank},
+    };
+    for (size_t i = 0; i < ARRAYSIZE(head); ++i) {
+        EXPECT_EQ(std::wstring(lines[i].text), head[i].text) << i;
+        EXPECT_EQ(lines[i].icon, head[i].icon) << i;
+    }
+    EXPECT_EQ(std::wstring(lines[25].text), L" 6:00p-6:30p ");
+    EXPECT_EQ(lines[25].icon, kImageAfternoon);
+    EXPECT_EQ(std::wstring(lines[26].text), L"     At 18");
+    // Both lines of an instance stand for its record, and no two instances share one.
+    EXPECT_EQ(lines[1].recordId, lines[2].recordId);
+    EXPECT_EQ(lines[25].recordId, lines[26].recordId);
+    EXPECT_NE(lines[0].recordId, lines[1].recordId);
+    EXPECT_NE(lines[3].recordId, lines[5].recordId);
+    for (const PimLine& line : lines)
+        EXPECT_NE(line.recordId, 0u) << std::string(line.text, line.text + wcslen(line.text));
+
+    // The widget's summary of the same day and hour leaves the past hours out.
+    BuildAppointmentSummary(day);
+    EXPECT_EQ(SummarySubjects(), (std::vector<std::wstring>{L"Holiday", L"Fair", L"At 18"}));
 }
 
 // --- When the home screen reads the lists again ------------------------------
@@ -306,6 +337,11 @@ const std::vector<std::string> kWidgets = {
     "32,0,0,010,150,230,280,010,000*",  // 1 to-dos
 };
 
+// The home screen's clock in these tests: a fixed morning, so that the
+// appointments written for its day are still to come whenever the tests run.
+SYSTEMTIME clockNow;
+void FixedClock(SYSTEMTIME* now) { *now = clockNow; }
+
 // A home screen in the test's folder with both widgets, over a store file of
 // its own in that folder.
 class SummaryWidgets : public ShellTest {
@@ -313,6 +349,9 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        clockNow = FixedDay(2031, 3, 12, 8, 0);
+        systemClock_ = localClock;
+        localClock = FixedClock;
         ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
         InstallDefaultSkin(kWidgets);
         RegisterClasses(shellInstance);
@@ -325,8 +364,8 @@ protected:
         LoadSharedItems();
         LoadPage();
         ASSERT_EQ(itemCount, 2);
-        BuildAppointmentSummary();
-        ReadTasks(false);
+        BuildAppointmentSummary(clockNow);
+        ReadTasks();
         ASSERT_EQ(appointmentTotal, 0);
         ASSERT_EQ(taskTotal, 0);
     }
@@ -343,8 +382,11 @@ protected:
         }
         AllocateShellState();
         pimstore_SetPath(nullptr);
+        localClock = systemClock_;
         ShellTest::TearDown();
     }
+
+    void (*systemClock_)(SYSTEMTIME*) = nullptr;
 
     static LPARAM PointIn(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
@@ -364,7 +406,7 @@ bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
 
 TEST_F(SummaryWidgets, PressOnAWidgetReadsItsListAgainAndRepaintsIt)
 {
-    const SYSTEMTIME today = Today();
+    const SYSTEMTIME today = clockNow;
     AddTimed(L"Dentist", today, 23, 30, 20);
     AddTask(L"Buy milk");
     struct Press {
@@ -411,7 +453,7 @@ bool SaysBlobError(HWND box)
 // record while the home screen runs, however often the widget is pressed.
 TEST_F(SummaryWidgets, UnreadableRepetitionIsToldOncePerRecord)
 {
-    const SYSTEMTIME today = Today();
+    const SYSTEMTIME today = clockNow;
     pimstore::Content content;
     for (uint32_t id : {1u, 2u}) {
         pimstore::Record r;
@@ -471,12 +513,12 @@ TEST_F(SummaryWidgets, UnreadableRepetitionIsToldOncePerRecord)
 
 TEST_F(SummaryWidgets, PowerEventReadsTheListsAgainOnlyOnANewDay)
 {
-    const SYSTEMTIME today = Today();
+    const SYSTEMTIME today = clockNow;
     pimWindow = CreateWindowExW(0, kPimWindowClass, L"", WS_CHILD | WS_VISIBLE, 10, 50, 150, 200, mainWindow,
                                 nullptr, shellInstance, nullptr);
     ASSERT_NE(pimWindow, nullptr);
     pimMode = true;
-    // Late in the day, so that whenever the test runs it is still to come.
+    // Later in the day than the clock's now: still to come.
     AddTimed(L"Standup", today, 23, 15, 15);
     AddTask(L"Water plants");
 
@@ -504,7 +546,7 @@ TEST_F(SummaryWidgets, PowerEventReadsTheListsAgainOnlyOnANewDay)
 
 TEST_F(SummaryWidgets, ChoosingASkinReadsBothListsAgain)
 {
-    const SYSTEMTIME today = Today();
+    const SYSTEMTIME today = clockNow;
     const std::wstring skinPath = Path(L"night00.bmp");
     WriteBitmap(skinPath, 480, 294, RGB(0, 0, 40));
     WriteText(Path(L"night00.txt"), Description(kWidgets));

@@ -22,6 +22,7 @@
 #include "device.h"
 #include "pages.h"
 #include "picker_driver.h"
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pim_window.h"
@@ -264,8 +265,8 @@ protected:
                                     mainWindow, nullptr, shellInstance, nullptr);
         ASSERT_NE(pimWindow, nullptr);
         ASSERT_NE(pimList, nullptr);
-        BuildAppointmentSummary();
-        ReadTasks(false);
+        BuildAppointmentSummary(Day(2031, 3, 12));
+        ReadTasks();
         LayoutPimWindow();
         thread_ = GetCurrentThreadId();
     }
@@ -278,6 +279,7 @@ protected:
         pimList = nullptr;
         pimMode = false;
         holdTimer = 0;
+        pimHoldTimer = 0;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         }
@@ -310,23 +312,49 @@ TEST_F(PimWindowTest, DayLinesOfTimedAndAllDayEntriesThenTheToDos)
     EXPECT_TRUE(pimMode);
     EXPECT_TRUE(IsWindowVisible(pimWindow));
     const std::vector<Line> expected = {
-        {L" [Hall]", 6, static_cast<LPARAM>(holiday)},
-        {L"     Holiday", 5, static_cast<LPARAM>(holiday)},
-        {L" Fair", 6, static_cast<LPARAM>(fair)},
-        {L" 12:30a-1:15a ", 0, static_cast<LPARAM>(night)},
-        {L"     Night", 5, static_cast<LPARAM>(night)},
-        {L" 12:00p-1:30p [Cafe]", 1, static_cast<LPARAM>(lunch)},
-        {L"     Lunch", 5, static_cast<LPARAM>(lunch)},
-        {L" 11:00p-1:00a ", 1, static_cast<LPARAM>(late)},
-        {L"     Late", 5, static_cast<LPARAM>(late)},
-        {L"   ", 5, 0},
-        {L" Buy milk", 2, static_cast<LPARAM>(milk)},
+        {L" [Hall]", kImageAllDay, static_cast<LPARAM>(holiday)},
+        {L"     Holiday", kImageBlank, static_cast<LPARAM>(holiday)},
+        {L" Fair", kImageAllDay, static_cast<LPARAM>(fair)},
+        {L" 12:30a-1:15a ", kImageMorning, static_cast<LPARAM>(night)},
+        {L"     Night", kImageBlank, static_cast<LPARAM>(night)},
+        {L" 12:00p-1:30p [Cafe]", kImageAfternoon, static_cast<LPARAM>(lunch)},
+        {L"     Lunch", kImageBlank, static_cast<LPARAM>(lunch)},
+        {L" 11:00p-1:00a ", kImageAfternoon, static_cast<LPARAM>(late)},
+        {L"     Late", kImageBlank, static_cast<LPARAM>(late)},
+        {L"   ", kImageBlank, 0},
+        {L" Buy milk", kImageTodoHigh, static_cast<LPARAM>(milk)},
     };
     EXPECT_EQ(ListLines(), expected);
 
     // Shown again, the list is filled from scratch.
     ShowPimWindow(L"&");
     EXPECT_EQ(ListLines(), expected);
+}
+
+// The to-do section follows the appointment lines: its blank header, then
+// every item (the widget's summary keeps ten of them), each with the image of
+// its priority, open or done, and its record.
+TEST_F(PimWindowTest, EveryToDoItemIsListedAfterTheAppointments)
+{
+    const DWORD meeting = AddTimed(L"Meeting", kShownDay, 9, 0, 30);
+    std::vector<DWORD> ids;
+    for (int i = 0; i < 12; ++i) {
+        const std::wstring subject = L"Item " + std::to_wstring(i);
+        PimStoreTask t = {subject.c_str(), 0, static_cast<int16_t>(i % 2)};
+        ids.push_back(pimstore_AddTask(&t));
+        ASSERT_NE(ids.back(), 0u);
+    }
+    pimDate = kShownDay;
+    ShowPimWindow(L"&");
+
+    std::vector<Line> expected = {{L" 9:00a-9:30a ", kImageMorning, static_cast<LPARAM>(meeting)},
+                                  {L"     Meeting", kImageBlank, static_cast<LPARAM>(meeting)},
+                                  {L"   ", kImageBlank, 0}};
+    for (int i = 0; i < 12; ++i)
+        expected.push_back({L" Item " + std::to_wstring(i), i % 2 ? kImageTodoHighDone : kImageTodoHigh,
+                            static_cast<LPARAM>(ids[i])});
+    EXPECT_EQ(ListLines(), expected);
+    EXPECT_EQ(taskTotal, 10) << "the widget's summary is read with the list";
 }
 
 TEST_F(PimWindowTest, TwelveAppointmentsAreAllListedBeforeTheToDos)
@@ -489,7 +517,7 @@ TEST_F(PimWindowTest, ShortMovesTapTheStripLongerOnesDragTheWindow)
         EXPECT_EQ(after.right - after.left, before.right - before.left);
         EXPECT_EQ(pimRect.left, after.left);
         EXPECT_EQ(pimRect.top, after.top);
-        EXPECT_EQ(holdTimer, 0u);
+        EXPECT_EQ(pimHoldTimer, 0u);
         EXPECT_NE(GetCapture(), pimWindow);
         if (c.drags) {
             // Both the page where the window was and the window where it is
@@ -641,9 +669,9 @@ TEST_F(PimWindowTest, TappingADayInTheCalendarShowsThatDay)
     GetLocalTime(&now);
     EXPECT_LE(abs(pimDate.wHour * 60 + pimDate.wMinute - (now.wHour * 60 + now.wMinute)), 1)
         << "the chosen day at the time of day of now";
-    EXPECT_EQ(ListLines(), (std::vector<Line>{{L" 10:15a-10:45a [Room]", 0, otherId},
-                                              {L"     Other day", 5, otherId},
-                                              {L"   ", 5, 0}}));
+    EXPECT_EQ(ListLines(), (std::vector<Line>{{L" 10:15a-10:45a [Room]", kImageMorning, otherId},
+                                              {L"     Other day", kImageBlank, otherId},
+                                              {L"   ", kImageBlank, 0}}));
     wchar_t month[32] = {};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVMONTHNAME3, month, ARRAYSIZE(month));
     EXPECT_NE(std::wstring(pimTitle).find(std::wstring(month) + L" " + std::to_wstring(other.wDay) + L", 2031"),
@@ -695,7 +723,8 @@ TEST_F(PimWindowTest, HoldingTheStripOpensThePimPopup)
             PostMessageW(popup, WM_KEYDOWN, key, 0);
     });
     SendMessageW(pimWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
-    EXPECT_EQ(holdTimer, kPimTitleTimerId);
+    EXPECT_EQ(pimHoldTimer, kPimTitleTimerId);
+    EXPECT_EQ(holdTimer, 0u) << "the page's hold is its own";
     const RECT other = {10, 25, 230, 280};
     const bool resized = PumpUntil([&] {
         const RECT place = PimPlace();
@@ -704,7 +733,7 @@ TEST_F(PimWindowTest, HoldingTheStripOpensThePimPopup)
     driver.join();
     EXPECT_TRUE(popupShown);
     EXPECT_TRUE(resized);
-    EXPECT_EQ(holdTimer, 0u);
+    EXPECT_EQ(pimHoldTimer, 0u);
 }
 
 TEST_F(PimWindowTest, APressOnTheListStartsItsHoldAndATapEndsIt)
@@ -717,11 +746,12 @@ TEST_F(PimWindowTest, APressOnTheListStartsItsHoldAndATapEndsIt)
     ASSERT_TRUE(SendMessageW(pimList, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
     const LPARAM at = CentreOf(first);
     SendMessageW(pimList, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    EXPECT_EQ(holdTimer, kPimListTimerId);
+    EXPECT_EQ(pimHoldTimer, kPimListTimerId);
+    EXPECT_EQ(holdTimer, 0u) << "the page's hold is its own";
     EXPECT_EQ(pressPoint.x, LOWORD(at));
     EXPECT_EQ(pressPoint.y, HIWORD(at));
     SendMessageW(pimList, WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(holdTimer, 0u) << "the tap (NM_CLICK) stops the hold";
+    EXPECT_EQ(pimHoldTimer, 0u) << "the tap (NM_CLICK) stops the hold";
     EXPECT_TRUE(IsWindowVisible(pimWindow));
     EXPECT_EQ(ListLines().size(), 3u) << "a tap changes nothing in the day view";
 }

@@ -51,7 +51,7 @@ TEST_F(ShellCommandLine, StayBehindRequestKeepsThePageAndTheWindowOrder)
                                  nullptr, nullptr);
     SetForegroundWindow(other);
     ASSERT_EQ(GetForegroundWindow(), other);
-    ASSERT_TRUE(CoshExecute(nullptr, self_, L"-U"));
+    ASSERT_TRUE(CoshExecute(nullptr, self_, kStayBehindCommandLine));
     EXPECT_EQ(std::wstring(paths->pagePath), before);
     EXPECT_EQ(GetForegroundWindow(), other);
 
@@ -112,9 +112,9 @@ TEST_F(ShellCommandLine, ReloadRequestNeedsWParamOne)
     memcpy(&bytes[310], target, sizeof(target));
     WriteBytes(paths->pagePath, bytes);
 
-    SendMessageW(mainWindow, 1029, 0, 0);
+    SendMessageW(mainWindow, kReloadRequest, 0, 0);
     EXPECT_EQ(itemTable[0].kind, KindEmpty);
-    SendMessageW(mainWindow, 1029, 1, 0);
+    SendMessageW(mainWindow, kReloadRequest, kReloadRequestWParam, 0);
     EXPECT_EQ(itemTable[0].kind, KindFile);
     EXPECT_STREQ(itemTable[0].target, L"\\new.exe");
 }

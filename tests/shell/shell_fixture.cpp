@@ -131,8 +131,8 @@ void ShellTest::SetUp()
             DeleteObject(*font);
         *font = nullptr;
     }
-    mainFont = 0x6C0;
-    smallFont = 0x280;
+    mainFont = kDefaultMainFontCode;
+    smallFont = kDefaultSmallFontCode;
 }
 
 void ShellTest::TearDown()

@@ -20,6 +20,7 @@
 #include "device_support.h"
 #include "main_window.h"
 #include "picker_driver.h"
+#include "pim_images.h"
 #include "shell_fixture.h"
 #include "start_menu.h"
 #include "startup.h"
@@ -463,7 +464,7 @@ TEST_F(StartMenuTest, TapsOnTheFirstIconOpenThePopupAndPassingOverItDoesNot)
         SCOPED_TRACE(c.notification);
         LRESULT result = -1;
         const bool shown = RunPopup(nullptr, nullptr, [&] {
-            result = SendMessageW(mainWindow, kStartMenuNotification, 1, c.notification);
+            result = SendMessageW(mainWindow, kStartMenuNotification, kStartMenuIconId, c.notification);
         });
         EXPECT_EQ(shown, c.opens);
         EXPECT_EQ(result, 0);
@@ -544,12 +545,12 @@ protected:
         CreateMainWindow();
         // Fourteen 12 x 12 images, each of its own colour.
         savedIcons_ = pimIcons;
-        pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+        pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, kPimImageCount, 0);
         HDC screen = GetDC(nullptr);
-        HBITMAP strip = CreateCompatibleBitmap(screen, 12 * 14, 12);
+        HBITMAP strip = CreateCompatibleBitmap(screen, 12 * kPimImageCount, 12);
         HDC dc = CreateCompatibleDC(screen);
         HGDIOBJ old = SelectObject(dc, strip);
-        for (int i = 0; i < 14; ++i) {
+        for (int i = 0; i < kPimImageCount; ++i) {
             RECT r = {12 * i, 0, 12 * i + 12, 12};
             HBRUSH brush = CreateSolidBrush(ImageColour(i));
             FillRect(dc, &r, brush);
@@ -636,14 +637,16 @@ TEST_F(StartMenuDrawing, EntriesShowTheirIconAndTextOnTheStateColour)
         int imageTop;
         COLORREF fill;
     } cases[] = {
-        {"sub-folder", static_cast<UINT>(folderHandle), reinterpret_cast<ULONG_PTR>(kFolder), 0, 9, 3, menu},
+        {"sub-folder", static_cast<UINT>(folderHandle), reinterpret_cast<ULONG_PTR>(kFolder), 0, kImageSubMenu, 3,
+         menu},
         {"sub-folder, selected", static_cast<UINT>(folderHandle), reinterpret_cast<ULONG_PTR>(kFolder), ODS_SELECTED,
-         9, 3, highlight},
+         kImageSubMenu, 3, highlight},
         {"sub-folder, selected and checked", static_cast<UINT>(folderHandle), reinterpret_cast<ULONG_PTR>(kFolder),
-         ODS_SELECTED | ODS_CHECKED, 9, 3, menu},
-        {"task", kFirstTaskId, reinterpret_cast<ULONG_PTR>(task), 0, 8, 5, menu},
-        {"task, selected", kFirstTaskId + 3, reinterpret_cast<ULONG_PTR>(task), ODS_SELECTED, 8, 5, highlight},
-        {"home screen", kHomeScreenEntryId, reinterpret_cast<ULONG_PTR>(mainWindow), 0, 5, 5, menu},
+         ODS_SELECTED | ODS_CHECKED, kImageSubMenu, 3, menu},
+        {"task", kFirstTaskId, reinterpret_cast<ULONG_PTR>(task), 0, kImageTask, 5, menu},
+        {"task, selected", kFirstTaskId + 3, reinterpret_cast<ULONG_PTR>(task), ODS_SELECTED, kImageTask, 5,
+         highlight},
+        {"home screen", kHomeScreenEntryId, reinterpret_cast<ULONG_PTR>(mainWindow), 0, kImageBlank, 5, menu},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include "message_box_check.h"
 #include "pages.h"
 #include "picker_driver.h"
+#include "pim_images.h"
 #include "shell_fixture.h"
 #include "skin.h"
 #include "startup.h"
@@ -204,7 +205,7 @@ TEST_F(SkinInTable, IconStripsThatCannotBeLoadedGiveTheBuiltInIcons)
 {
     InstallDefaultSkin({"00,1,4,010,020,030,040,000,000*"});
     CopyText(paths->skinTextPath, kTargetChars, Path(L"default00.txt").c_str());
-    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, kPimImageCount, 0);
     ASSERT_NE(pimIcons, nullptr);
     const COLORREF own = RGB(0, 200, 0);
     const std::wstring strips[] = {Path(L"default81.bmp"), Path(L"default82.bmp")};
@@ -231,7 +232,7 @@ TEST_F(SkinInTable, IconStripsThatCannotBeLoadedGiveTheBuiltInIcons)
         for (const std::wstring& strip : strips)
             c.make(strip);
         LoadIconStrips();
-        EXPECT_EQ(ImageList_GetImageCount(pimIcons), 14);
+        EXPECT_EQ(ImageList_GetImageCount(pimIcons), kPimImageCount);
         EXPECT_EQ(CentreColour(pimIcons, nullptr) == own, c.shown);
         for (HICON icon : taskbarIcons) {
             ASSERT_NE(icon, nullptr);

@@ -10,14 +10,14 @@
 
 rounds=${1:-20}
 open_start_menu() {
-    front_window "VelkMenu II"
+    front_window "$home_title"
     wait_for 30 "no popup open (round $round)" no_menus
     tap_start_icon
     wait_menus 1
     read -r _ _ _ bottom < <(menu_rects | head -n1)
 }
 
-wait_window "VelkMenu II" 60
+wait_window "$home_title" 60
 for ((round = 1; round <= rounds; round++)); do
     velk cosh '\Program Disk\calendar.exe'
     velk cosh '\Program Disk\notes.exe'

@@ -10,6 +10,7 @@
 #include "assign_dialog.h"
 #include "device.h"
 #include "dialog_script.h"
+#include "shell_protocol.h"
 #include "template_places.h"
 #include "resource.h"
 
@@ -346,18 +347,6 @@ TEST_F(AssignTest, EveryLinkThatWasSavedIsReadBack)
         ASSERT_TRUE(WritePageLinks(PagePath(2).c_str(), 2, table));
         EXPECT_TRUE(SameBytes(2, PageBytes(2, links), ReadAll(PagePath(2)))) << c.records << " records";
     }
-}
-
-TEST(AssignPaths, AddressPageOverwritesTheNumberAndRefusesShortPaths)
-{
-    wchar_t path[kPathChars] = L"\\Nand Disk\\x\\page01.vpg";
-    ASSERT_TRUE(AddressPage(path, ARRAYSIZE(path), 0));
-    EXPECT_STREQ(L"\\Nand Disk\\x\\page00.vpg", path);
-    ASSERT_TRUE(AddressPage(path, ARRAYSIZE(path), 8));
-    EXPECT_STREQ(L"\\Nand Disk\\x\\page08.vpg", path);
-    wchar_t shortPath[kPathChars] = L"a.vpg";
-    EXPECT_FALSE(AddressPage(shortPath, ARRAYSIZE(shortPath), 3));
-    EXPECT_STREQ(L"a.vpg", shortPath);
 }
 
 TEST(AssignLabels, FirstTwentyNineCharactersCutAtTheirLastDot)
@@ -887,9 +876,9 @@ TEST_F(AssignTest, EndingTheDialogPostsTheReloadNoticeToTheHomeScreen)
     WNDCLASSW wc = {};
     wc.lpfnWndProc = HomeScreenProc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VelkShellb";
+    wc.lpszClassName = kMainWindowClass;
     RegisterClassW(&wc);
-    HWND home = CreateWindowW(L"VelkShellb", L"VelkMenu II", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+    HWND home = CreateWindowW(kMainWindowClass, kMainWindowTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               wc.hInstance, nullptr);
     ASSERT_NE(nullptr, home);
     // Missing page file and nothing saved: the notice still goes.
@@ -897,8 +886,8 @@ TEST_F(AssignTest, EndingTheDialogPostsTheReloadNoticeToTheHomeScreen)
     MSG msg;
     bool got = false;
     while (PeekMessageW(&msg, home, 0, 0, PM_REMOVE)) {
-        if (msg.message == kReloadPagesMessage) {
-            EXPECT_EQ(1u, msg.wParam);
+        if (msg.message == kReloadRequest) {
+            EXPECT_EQ(WPARAM{kReloadRequestWParam}, msg.wParam);
             EXPECT_EQ(0, msg.lParam);
             got = true;
         }

@@ -12,7 +12,6 @@ namespace {
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kFileTimeEpochSeconds = 11644473600LL;
 constexpr int64_t kUnitsPerSecond = 10000000LL;
-constexpr int64_t kUnitsPerMinute = 60 * kUnitsPerSecond;
 // The device turns FILETIMEs into dates up to the end of year 30827; a day
 // short of it leaves room for any zone's offset. Past it the FILETIME
 // arithmetic of 64-bit signed numbers overflows.
@@ -51,47 +50,10 @@ WallTime WallOf(int64_t seconds)
     return time;
 }
 
-// The reader's instant of a transition in a year (FILETIME units of the wall
-// clock), 0 for none. Its weekday formula and its leap years (every fourth)
-// are the reader's own.
-int64_t TransitionInstant(const ZoneRule::Transition& rule, int year)
-{
-    if (rule.month < 1 || rule.month > 12)
-        return 0;
-    static const int offsets[12] = {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5};
-    const int quarter = year - 1921 >= 0 ? (year - 1921) / 4 : -((1921 - year + 3) / 4);
-    int firstWeekday = (year - 1915 + quarter + offsets[rule.month - 1] + (LeapByFours(year) && rule.month > 2)) % 7;
-    if (firstWeekday < 0)
-        firstWeekday += 7;
-    int first = rule.weekday - firstWeekday + 1;
-    if (first < 1)
-        first += 7;
-    int day = first + (rule.week - 1) * 7;
-    if (day > MonthLength(rule.month, year))
-        day -= 7;
-    const pimstore::Date date{static_cast<uint16_t>(year), static_cast<uint16_t>(rule.month),
-                              static_cast<uint16_t>(day)};
-    return (SecondsOf(date, rule.hour, rule.minute, 0) + kFileTimeEpochSeconds) * kUnitsPerSecond;
-}
-
 // The reader's local instant of a UTC instant (FILETIME units both).
 int64_t ReaderLocalFromUtc(int64_t utc, const ZoneRule& zone)
 {
-    const int64_t local = utc - zone.bias * kUnitsPerMinute;
-    const uint16_t year = static_cast<uint16_t>(static_cast<uint32_t>(static_cast<uint64_t>(utc) >> 32) / 73476 + 1601);
-    const int64_t standard = TransitionInstant(zone.standard, year);
-    if (standard == 0)
-        return local;
-    const int64_t daylight = TransitionInstant(zone.daylight, year);
-    // Like with like: the change into daylight time is given on the standard
-    // clock, the change back on the daylight clock.
-    const int64_t onStandardClock = local - zone.standardBias * kUnitsPerMinute;
-    const int64_t onDaylightClock = local - zone.daylightBias * kUnitsPerMinute;
-    const bool afterDaylightBegins = onStandardClock >= daylight;
-    const bool beforeDaylightEnds = onDaylightClock < standard;
-    const bool inDaylight = daylight < standard ? afterDaylightBegins && beforeDaylightEnds
-                                                : afterDaylightBegins || beforeDaylightEnds;
-    return inDaylight ? onDaylightClock : onStandardClock;
+    return static_cast<int64_t>(zonerules::LocalFromUtc(static_cast<uint64_t>(utc), zone));
 }
 
 struct ClockChange {
@@ -111,13 +73,13 @@ long OffsetAt(int64_t t, bool* daylight)
     return fields.tm_gmtoff;
 }
 
-ZoneRule::Transition TransitionAt(int64_t localSeconds)
+zonerules::Transition TransitionAt(int64_t localSeconds)
 {
     const WallTime wall = WallOf(localSeconds);
-    ZoneRule::Transition t;
+    zonerules::Transition t;
     t.month = wall.date.month;
     t.weekday = pimstore::Weekday(wall.date);
-    t.week = wall.date.day + 7 > MonthLength(wall.date.month, wall.date.year) ? 5 : (wall.date.day - 1) / 7 + 1;
+    t.day = wall.date.day + 7 > MonthLength(wall.date.month, wall.date.year) ? 5 : (wall.date.day - 1) / 7 + 1;
     t.hour = wall.hour;
     t.minute = wall.minute;
     return t;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store_format.h"
+#include "zone_rules.h"
 
 namespace pimtool {
 
@@ -21,24 +22,11 @@ struct WallTime {
     int second = 0;
 };
 
-// The device's time-zone rule, in the terms of TIME_ZONE_INFORMATION: UTC =
-// local time + bias (+ standardBias or daylightBias); a transition is the
-// week-th (5: last) weekday of its month at a wall-clock time; month 0 means
-// no daylight saving.
-struct ZoneRule {
-    struct Transition {
-        int month = 0;
-        int weekday = 0;  // 0 Sunday
-        int week = 0;
-        int hour = 0;
-        int minute = 0;
-    };
-    int bias = 0;
-    int standardBias = 0;
-    int daylightBias = 0;
-    Transition standard;  // back to standard time, on the daylight clock
-    Transition daylight;  // into daylight time, on the standard clock
-};
+// The device's time-zone rule (zone_rules.h, the reader's own arithmetic):
+// UTC = local time + bias (+ standardBias or daylightBias); a change-over is
+// the week-th (5: last) weekday of its month at a wall-clock time; month 0
+// means no daylight saving.
+using ZoneRule = zonerules::Rules;
 
 // The rule of the zone named by TZ, derived from this year's clock changes.
 ZoneRule DeviceZoneRule();

@@ -123,9 +123,9 @@ PieceFault PieceProblem(const char* data, const SkinPiece& piece, bool inTabs)
                 return Shifting(Format("the font line is shorter than its columns: \"%s\"", Shown(data, piece).c_str()));
             bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
             if (!hex)
-                return {Format("the font line wants two 3-digit hexadecimal codes (\"6C0,280\") or a 3-digit "
+                return {Format("the font line wants two 3-digit hexadecimal codes (\"%03X,%03X\") or a 3-digit "
                                "shadow form (\"002\"): found \"%s\"",
-                               Shown(data, piece).c_str())};
+                               kDefaultMainFontCode, kDefaultSmallFontCode, Shown(data, piece).c_str())};
         }
         if (n == 4 && p[3] == '\n')
             return Shifting(kLfAlone, 3);
@@ -240,6 +240,23 @@ const char* ItemTypeName(int type)
     }
 }
 
+SkinFont DecodeFontCode(uint16_t code)
+{
+    SkinFont font;
+    font.height = (static_cast<int16_t>(code) >> 8) + 8;
+    font.weight = static_cast<int>(100 * ((code >> 5) & 7) + 200);
+    font.italic = (code & 0x10) != 0;
+    font.shadow = code & 0xF;
+    return font;
+}
+
+std::string ProblemText(const std::string& name, const SkinProblem& problem)
+{
+    if (problem.line > 0)
+        return Format("%s:%d:%d: %s", name.c_str(), problem.line, problem.column, problem.message.c_str());
+    return name + ": " + problem.message;
+}
+
 std::vector<int> ItemSlots(const SkinDescription& d)
 {
     std::vector<int> slots;
@@ -264,12 +281,11 @@ std::string DescribeSkin(const SkinDescription& d, const SkinFiles& files)
     out += Format("PIM list fill      %d,%d,%d\n", h.pimFillRgb[0], h.pimFillRgb[1], h.pimFillRgb[2]);
     out += Format("button face        %d,%d,%d\n", h.buttonFaceRgb[0], h.buttonFaceRgb[1], h.buttonFaceRgb[2]);
     for (int which = 0; which < 2; ++which) {
-        unsigned code = which == 0 ? h.mainFontCode : h.smallFontCode;
-        int shadow = static_cast<int>(code & 0xF);
-        out += Format("%s         0x%03X: Tahoma %d px, weight %u%s, %s\n", which == 0 ? "main font " : "small font",
-                      code, (static_cast<int16_t>(code) >> 8) + 8, 100 * ((code >> 5) & 7) + 200,
-                      (code & 0x10) ? ", italic" : "",
-                      shadow == 1 ? "black shadow" : shadow == 2 ? "white shadow" : "no shadow");
+        const uint16_t code = which == 0 ? h.mainFontCode : h.smallFontCode;
+        const SkinFont font = DecodeFontCode(code);
+        out += Format("%s         0x%03X: Tahoma %d px, weight %d%s, %s\n", which == 0 ? "main font " : "small font",
+                      code, font.height, font.weight, font.italic ? ", italic" : "",
+                      font.shadow == 1 ? "black shadow" : font.shadow == 2 ? "white shadow" : "no shadow");
     }
     out += Format("icon offset        %d,%d\n", h.iconOffsetX, h.iconOffsetY);
     if (h.pageNameX >= kPageWidth)
@@ -478,7 +494,9 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
         bitmapColumn = code->column;
     }
     const std::string named = bitmapLine ? " (named by this bitmap code)" : "";
-    if (!files.bitmapFound && files.bitmapDamage.empty())
+    if (!files.looked) {
+        // Checked before the files exist: nothing is said of them.
+    } else if (!files.bitmapFound && files.bitmapDamage.empty())
         problems.push_back({bitmapLine, bitmapColumn, "bitmap " + files.bitmapName + named + " is missing"});
     else if (!files.bitmapFound)
         problems.push_back({bitmapLine, bitmapColumn,
@@ -486,7 +504,7 @@ std::vector<SkinProblem> CheckSkin(const char* data, size_t size, const SkinDesc
                                 "; the home screen keeps the picture it showed before"});
     for (const auto& [name, damage] : {std::make_pair(files.pimStripName, files.pimStripDamage),
                                        std::make_pair(files.taskbarStripName, files.taskbarStripDamage)})
-        if (!damage.empty())
+        if (files.looked && !damage.empty())
             problems.push_back({0, 0, "icon strip " + name + " cannot be loaded: " + damage +
                                           "; the built-in icons are shown"});
 

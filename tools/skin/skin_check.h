@@ -1,6 +1,7 @@
 // The skin checker: what a description says, as the home screen reads it, and
 // every problem found in it with its line and column.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct SkinProblem {
 // is there but cannot be loaded (a damaged bitmap) is not found; its damage
 // says why.
 struct SkinFiles {
+    // False when the files were not looked at (a description checked before its
+    // bitmaps are drawn): nothing is then said of them, found or missing.
+    bool looked = true;
     std::string bitmapName;
     bool bitmapFound = false;
     std::string bitmapDamage;
@@ -28,6 +32,20 @@ struct SkinFiles {
     bool taskbarStripFound = false;
     std::string taskbarStripDamage;
 };
+
+// What a font code asks for: the character height in pixels, the weight, italic,
+// and the shadow (1 black, 2 white, else none).
+struct SkinFont {
+    int height;
+    int weight;
+    bool italic;
+    int shadow;
+};
+SkinFont DecodeFontCode(uint16_t code);
+
+// A problem as the tools print it: "NAME:LINE:COLUMN: message", or "NAME: message"
+// for a problem of the skin's files as a whole.
+std::string ProblemText(const std::string& name, const SkinProblem& problem);
 
 // The name of an item type, or "hot spot without action".
 const char* ItemTypeName(int type);

@@ -13,6 +13,8 @@
 #include "device.h"
 #include "pages.h"
 #include "paint.h"
+#include "pim_images.h"
+#include "scoped_win.h"
 #include "skin.h"
 #include "skin_check.h"
 #include "startup.h"
@@ -32,15 +34,13 @@ std::string Narrow(const std::wstring& text)
 
 bool ReadWholeFile(const std::wstring& path, std::vector<char>& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return false;
-    DWORD size = GetFileSize(file, nullptr);
+    DWORD size = GetFileSize(file.get(), nullptr);
     bytes.resize(size);
     DWORD got = 0;
-    bool ok = size == 0 || (ReadFile(file, bytes.data(), size, &got, nullptr) && got == size);
-    CloseHandle(file);
-    return ok;
+    return size == 0 || (ReadFile(file.get(), bytes.data(), size, &got, nullptr) && got == size);
 }
 
 bool Exists(const std::wstring& path)
@@ -73,10 +73,9 @@ std::string DamageOf(const std::wstring& bitmap)
     const BitmapFault fault = DeviceCheckBitmapFile(bitmap.c_str());
     if (fault != BitmapFault::None)
         return BitmapFaultText(fault);
-    HBITMAP loaded = DeviceLoadDIBitmap(bitmap.c_str());
+    ScopedBitmap loaded(DeviceLoadDIBitmap(bitmap.c_str()));
     if (!loaded)
         return "the system cannot load it";
-    DeleteObject(loaded);
     return {};
 }
 
@@ -88,13 +87,12 @@ SkinFiles FilesOf(const std::wstring& description, const SkinDescription& d)
     if (Exists(bitmap)) {
         // Through the device layer, which refuses a damaged bitmap before the
         // system's loader would read past its end.
-        if (HBITMAP loaded = DeviceLoadDIBitmap(bitmap.c_str())) {
+        if (ScopedBitmap loaded{DeviceLoadDIBitmap(bitmap.c_str())}) {
             BITMAP info;
-            GetObjectW(loaded, sizeof(info), &info);
+            GetObjectW(loaded.get(), sizeof(info), &info);
             files.bitmapFound = true;
             files.bitmapWidth = info.bmWidth;
             files.bitmapHeight = info.bmHeight;
-            DeleteObject(loaded);
         } else {
             files.bitmapDamage = DamageOf(bitmap);
         }
@@ -132,10 +130,7 @@ int Check(const std::wstring& path)
     std::vector<SkinProblem> problems = CheckSkin(bytes.data(), bytes.size(), d, pieces, files);
     const std::string name = Narrow(path);
     for (const SkinProblem& p : problems)
-        if (p.line > 0)
-            printf("%s:%d:%d: %s\n", name.c_str(), p.line, p.column, p.message.c_str());
-        else
-            printf("%s: %s\n", name.c_str(), p.message.c_str());
+        printf("%s\n", ProblemText(name, p).c_str());
     printf(problems.empty() ? "no problems\n" : "%zu problem(s)\n", problems.size());
     return problems.empty() ? 0 : 1;
 }
@@ -156,15 +151,13 @@ bool WriteBitmapFile(const std::wstring& path, HDC dc, HBITMAP bitmap, int width
     header.bfType = 0x4D42;
     header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
     header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!file)
         return false;
     DWORD put;
-    bool ok = WriteFile(file, &header, sizeof(header), &put, nullptr) &&
-              WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &put, nullptr) &&
-              WriteFile(file, pixels.data(), static_cast<DWORD>(pixels.size()), &put, nullptr);
-    CloseHandle(file);
-    return ok;
+    return WriteFile(file.get(), &header, sizeof(header), &put, nullptr) &&
+           WriteFile(file.get(), &info.bmiHeader, sizeof(info.bmiHeader), &put, nullptr) &&
+           WriteFile(file.get(), pixels.data(), static_cast<DWORD>(pixels.size()), &put, nullptr);
 }
 
 // Links of the device for a page drawn without a page file.
@@ -209,11 +202,11 @@ int Render(const std::wstring& description, const std::wstring& page, const std:
     CopyText(paths->pagePath, kTargetChars, page.empty() ? (folder + L"page01.vpg").c_str() : page.c_str());
     pageNumber = page.empty() ? 1 : PageNumberOfPath(page.c_str());
 
-    HDC screen = GetDC(nullptr);
-    skinDC = CreateCompatibleDC(screen);
+    ScopedWindowDc screen(nullptr);
+    skinDC = CreateCompatibleDC(screen.get());
     mainFontHandle = CreateSkinFont(mainFont);
     smallFontHandle = CreateSkinFont(smallFont);
-    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, 14, 0);
+    pimIcons = ImageList_Create(12, 12, ILC_MASK | ILC_COLOR24, kPimImageCount, 0);
     ReadOwnerName();
 
     CopyText(paths->skinTextPath, kTargetChars, description.c_str());
@@ -243,17 +236,15 @@ int Render(const std::wstring& description, const std::wstring& page, const std:
     }
     RefreshItemIcons(-1);
 
-    HDC canvas = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateCompatibleBitmap(screen, kScreenWidth, kWorkAreaHeight);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(canvas, picture);
+    ScopedMemoryDc canvas(CreateCompatibleDC(screen.get()));
+    ScopedBitmap picture(CreateCompatibleBitmap(screen.get(), kScreenWidth, kWorkAreaHeight));
     showHotSpots = hotSpots;
-    PaintPage(canvas);
-    SelectObject(canvas, old);
-    bool written = WriteBitmapFile(out, canvas, picture, kScreenWidth, kWorkAreaHeight);
-    DeleteObject(picture);
-    DeleteDC(canvas);
-    if (!written) {
+    {
+        ScopedSelect drawing(canvas.get(), picture.get());
+        PaintPage(canvas.get());
+    }
+    // Read back once the bitmap is no longer selected into the canvas.
+    if (!WriteBitmapFile(out, canvas.get(), picture.get(), kScreenWidth, kWorkAreaHeight)) {
         fprintf(stderr, "skin render: cannot write %s\n", Narrow(out).c_str());
         return 2;
     }

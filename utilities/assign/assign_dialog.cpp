@@ -1,7 +1,9 @@
 #include "assign_dialog.h"
 
 #include "device.h"
+#include "device_path.h"
 #include "resource.h"
+#include "shell_protocol.h"
 
 #include <cwchar>
 #include <new>
@@ -20,16 +22,6 @@ const wchar_t* const kEmptySharedRow = L"(пусто)";
 
 // One level of the program search: folder, sub-path and "*.*".
 constexpr size_t kPatternChars = 164;
-
-bool Append(wchar_t* buffer, size_t count, const wchar_t* text)
-{
-    size_t length = wcslen(buffer);
-    size_t add = wcslen(text);
-    if (length + add >= count)
-        return false;
-    memcpy(buffer + length, text, (add + 1) * sizeof(wchar_t));
-    return true;
-}
 
 const MessageMapEntry kAssignMap[] = {
     OnClicked(IDC_NAND, &AssignDialog::OnNand),
@@ -157,16 +149,16 @@ void AssignDialog::OnTimer(UINT_PTR id)
 void AssignDialog::OnDestroy()
 {
     ClearProgramList();
-    if (HWND shell = FindWindowW(L"VelkShellb", L"VelkMenu II"))
-        PostMessageW(shell, kReloadPagesMessage, 1, 0);
+    if (HWND shell = FindWindowW(kMainWindowClass, kMainWindowTitle))
+        PostMessageW(shell, kReloadRequest, kReloadRequestWParam, 0);
 }
 
 void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
 {
     wchar_t pattern[kPatternChars] = {};
     // A folder too deep for the pattern buffer is not searched.
-    if (!Append(pattern, ARRAYSIZE(pattern), storageFolder) || !Append(pattern, ARRAYSIZE(pattern), subPath) ||
-        !Append(pattern, ARRAYSIZE(pattern), L"*.*"))
+    // storageFolder ends in "\", and so does a sub-path below it.
+    if (!JoinDevicePath(pattern, storageFolder, subPath) || !JoinDevicePath(pattern, pattern, L"*.*"))
         return;
     WIN32_FIND_DATAW entry;
     HANDLE search = DeviceFindFirstFile(pattern, &entry);
@@ -178,13 +170,13 @@ void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!withSubFolders || wcscmp(name, L"Patch") == 0)
                 continue;
-            wchar_t deeper[kPatternChars] = {};
+            // The folder with its closing "\"; its sub-path is what follows
+            // storageFolder.
             wchar_t folder[kPatternChars] = {};
             // A link to a folder is not followed: what it holds is not the device's.
-            if (Append(deeper, ARRAYSIZE(deeper), subPath) && Append(deeper, ARRAYSIZE(deeper), name) &&
-                Append(deeper, ARRAYSIZE(deeper), L"\\") && Append(folder, ARRAYSIZE(folder), storageFolder) &&
-                Append(folder, ARRAYSIZE(folder), deeper) && DeviceIsOwnEntry(folder))
-                ScanPrograms(deeper, withSubFolders);
+            if (JoinDevicePath(folder, storageFolder, subPath) && JoinDevicePath(folder, folder, name) &&
+                JoinDevicePath(folder, folder, L"") && DeviceIsOwnEntry(folder))
+                ScanPrograms(folder + wcslen(storageFolder), withSubFolders);
             continue;
         }
         size_t length = wcslen(name);
@@ -264,10 +256,10 @@ void AssignDialog::ShowPageLinks()
     for (int i = 0; i < kLinkSlots; ++i) {
         const LinkSlot& slot = linkTable[i];
         // Page 0's slots are the shared hot spots: row i stays slot i.
-        const bool shown = currentPage == 0 ? i < PageLinkCapacity(0) : slot.kind != kEmptyLink;
+        const bool shown = currentPage == 0 ? i < PageLinkCapacity(0) : slot.kind != KindEmpty;
         if (!shown)
             continue;
-        const wchar_t* text = slot.kind == kEmptyLink ? kEmptySharedRow : slot.label;
+        const wchar_t* text = slot.kind == KindEmpty ? kEmptySharedRow : slot.label;
         LRESULT row = SendMessageW(links, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         if (row >= 0)
             SendMessageW(links, LB_SETITEMDATA, row, slot.kind);
@@ -300,8 +292,7 @@ void AssignDialog::AddLink()
         subPath = L"";
 
     wchar_t target[kSlotChars] = {};
-    bool fits = Append(target, ARRAYSIZE(target), storageFolder) && Append(target, ARRAYSIZE(target), subPath) &&
-                Append(target, ARRAYSIZE(target), fileName);
+    bool fits = JoinDevicePath(target, storageFolder, subPath) && JoinDevicePath(target, target, fileName);
     AddRefusal refusal = fits ? CheckNewLink(linkTable, currentPage, target) : AddRefusal::TargetTooLong;
     if (refusal == AddRefusal::PageFull) {
         // Kept short, so that the message box fits the 240-pixel screen.
@@ -329,7 +320,7 @@ void AssignDialog::AddLink()
             SendMessageW(links, LB_DELETESTRING, row, 0);
         return;
     }
-    SendMessageW(links, LB_SETITEMDATA, row, kFileLink);
+    SendMessageW(links, LB_SETITEMDATA, row, KindFile);
     InsertLink(linkTable, static_cast<int>(row), label, target);
 }
 
@@ -343,9 +334,9 @@ void AssignDialog::RemoveLink()
         RemoveSharedLink(static_cast<int>(row));
         return;
     }
-    if (linkTable[row].kind == kFolderLink &&
+    if (linkTable[row].kind == KindFolder &&
         ShowMessage(L"This item is a Directory link assigned on the desktop.\nDo you want to remove the link?",
-                    L"Velk Menu II", MB_YESNO | MB_ICONQUESTION) == IDNO)
+                    kMessageCaption, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     LRESULT count = SendMessageW(links, LB_GETCOUNT, 0, 0);
     SendMessageW(links, LB_DELETESTRING, row, 0);
@@ -368,7 +359,7 @@ void AssignDialog::AddSharedLink(int selectedRow, const wchar_t* label, const wc
 
 void AssignDialog::RemoveSharedLink(int row)
 {
-    if (row >= PageLinkCapacity(0) || linkTable[row].kind == kEmptyLink)
+    if (row >= PageLinkCapacity(0) || linkTable[row].kind == KindEmpty)
         return;
     ClearLinkAt(linkTable, row);
     ShowPageLinks();

@@ -5,8 +5,6 @@
 #include "page_links.h"
 #include "utility_frame.h"
 
-// The message that makes the home screen reload the shared links and its page.
-constexpr UINT kReloadPagesMessage = 1029;
 constexpr UINT_PTR kHintTimer = 1;
 constexpr UINT kHintDelayMs = 100;
 // The key whose existence means the hint is not shown again.

@@ -1,31 +1,26 @@
-// assign's table of page links and the page-file bytes it reads and writes.
+// assign's table of page links over the page-file format (shell/page_format.h).
 //
-// Page 0 is the shared item file: its records start at byte 40 and hold target
-// (240 bytes) and label (60 bytes), no kind word; a record with a target counts
-// as a file link (kind 1). Its 10 records belong to the home screen's shared
-// hot spots by their position, so page 0 keeps record i in slot i, empty ones
-// included, and writes all 10 back where they were. Pages 1 to 8 hold records
-// from byte 308: kind (2 bytes, little-endian), target, label; their table is
-// compact (empty records are dropped). The bytes before the first record (the
-// header the home screen keeps) are never changed. Fields are written back
-// with the very bytes they were read with.
+// Page 0 is the shared item file: a record with a target counts as a file
+// link. Its 10 records belong to the home screen's shared hot spots by their
+// position, so page 0 keeps record i in slot i, empty ones included, and
+// writes all 10 back where they were. Pages 1 to 8 keep their records in a
+// compact table (empty records are dropped). The bytes before the first record
+// (the header the home screen keeps) are never changed. Fields are written
+// back with the very bytes they were read with.
 //
-// No window code here, so that the formats are tested on their own.
+// No window code here, so that the rules are tested on their own.
 #pragma once
-#include <windows.h>
-
 #include <cstddef>
 #include <cstdint>
 
+#include "page_format.h"
+
 constexpr int kLinkSlots = 40;
 constexpr int kSlotChars = 160;
-// The file fields: 120 characters for a target and 30 for a label, each with
-// its terminator.
-constexpr int kTargetFieldChars = 120;
-constexpr int kLabelFieldChars = 30;
+// The file fields: a target and a label, each with its terminator.
+constexpr int kTargetFieldChars = static_cast<int>(kRecordTargetChars);
+constexpr int kLabelFieldChars = static_cast<int>(kRecordLabelChars);
 constexpr int kPathChars = 260;
-
-enum LinkKind : int16_t { kEmptyLink = 0, kFileLink = 1, kFolderLink = 2 };
 
 struct LinkSlot {
     int16_t kind;
@@ -33,13 +28,6 @@ struct LinkSlot {
     wchar_t target[kSlotChars];
 };
 static_assert(sizeof(LinkSlot) == 642, "a link slot is 642 bytes");
-
-// Byte where the records of a page start.
-DWORD FirstRecordOffset(int page);
-
-// Overwrites the last 6 characters of path with the page as "%2.2d.vpg".
-// False (path unchanged) when the path is too short to carry a page number.
-bool AddressPage(wchar_t* path, size_t count, int page);
 
 // How many links the home screen shows of a page: its 10 shared hot spots for
 // page 0, its 30 page slots for pages 1 to 8. No more can be added.

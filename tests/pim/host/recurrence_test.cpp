@@ -91,7 +91,7 @@ TEST(DeviceClock, DaylightSavingByTheDevicesRule)
         EXPECT_EQ(rule.bias, -60);
         EXPECT_EQ(rule.daylightBias, -60);
         EXPECT_EQ(rule.daylight.month, 3);
-        EXPECT_EQ(rule.daylight.week, 5);
+        EXPECT_EQ(rule.daylight.day, 5);  // the last week
         EXPECT_EQ(rule.standard.month, 10);
         struct {
             pimtool::WallTime wall;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
 #include "pimdb.h"
@@ -27,10 +28,6 @@ static_assert(pimtool::kPropSubject == PIM_PROP_SUBJECT && pimtool::kPropStart =
 
 namespace {
 
-// The task widget's icons: open items 2-4, completed ones 11-13, by priority.
-constexpr int kOpenTaskIcon = 2;
-constexpr int kDoneTaskIcon = 11;
-
 void Write(HANDLE out, const std::wstring& text)
 {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
@@ -41,16 +38,6 @@ void Write(HANDLE out, const std::wstring& text)
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], size, nullptr, nullptr);
     DWORD done = 0;
     WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
-}
-
-bool errorShown = false;
-
-// The home screen shows "BLOB ERROR" in a message box; here it is a line.
-void ReportPatternError()
-{
-    if (!errorShown)
-        Write(GetStdHandle(STD_ERROR_HANDLE), L"pimday: BLOB ERROR: a repeating appointment's pattern cannot be read\n");
-    errorShown = true;
 }
 
 bool ParseDay(const wchar_t* text, SYSTEMTIME* day)
@@ -93,7 +80,6 @@ int wmain(int argc, wchar_t** argv)
               std::wstring(L"pimday: no such day: ") + argv[1] + L" (YYYY-MM-DD, from 1601 on)\n");
         return 2;
     }
-    pimPatternError = ReportPatternError;
     if (!AllocateShellState()) {
         Write(GetStdHandle(STD_ERROR_HANDLE), L"pimday: out of memory\n");
         return 1;
@@ -101,7 +87,12 @@ int wmain(int argc, wchar_t** argv)
 
     DayInstance table[kDayInstanceCount];
     int16_t order[kDayInstanceCount];
-    const int16_t count = CollectSortedInstances(day, table, order);
+    int16_t count = 0;
+    const PimReadResult read = CollectSortedInstances(day, table, order, count);
+    // The home screen shows "BLOB ERROR" in a message box; here it is a line.
+    if (read.untoldPatternErrors)
+        Write(GetStdHandle(STD_ERROR_HANDLE),
+              L"pimday: BLOB ERROR: a repeating appointment's pattern cannot be read\n");
     static const wchar_t* const kWeekdays[7] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
     Write(out, Format(L"%04d-%02d-%02d ", day.wYear, day.wMonth, day.wDay) + kWeekdays[day.wDayOfWeek % 7] +
                    Format(count == 1 ? L": %d appointment\n" : L": %d appointments\n", count));
@@ -115,14 +106,14 @@ int wmain(int argc, wchar_t** argv)
         Write(out, line + L"\n");
     }
 
-    ReadTasks(false);
+    ReadTasks();
     Write(out, Format(taskTotal == 1 ? L"%d to-do item on the task widget\n" : L"%d to-do items on the task widget\n",
                       taskTotal));
     static const wchar_t* const kPriorities[3] = {L"high", L"normal", L"low"};
     for (int i = 0; i < taskTotal; ++i) {
         const int icon = taskSummaries[i].icon;
-        const bool done = icon >= kDoneTaskIcon;
-        const int priority = icon - (done ? kDoneTaskIcon : kOpenTaskIcon);
+        const bool done = icon >= kImageTodoHighDone;
+        const int priority = icon - TodoImage(0, done);
         Write(out, std::wstring(done ? L"  [x] " : L"  [ ] ") + kPriorities[priority % 3] + L" " +
                        taskSummaries[i].text + L"\n");
     }
