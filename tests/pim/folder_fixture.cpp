@@ -18,7 +18,7 @@
 #include "startup.h"
 #include "state.h"
 
-using pickertest::WaitFor;
+using modal::WaitFor;
 using pickertest::HighlightedPosition;
 using pickertest::PopupShowing;
 
@@ -238,7 +238,7 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
             return;
         }
         while (!done) {
-            HWND dialog = pickertest::FindDialog(thread_, L"");
+            HWND dialog = modal::FindDialog(thread_, L"");
             if (!dialog) {
                 Sleep(10);
                 continue;
@@ -249,7 +249,7 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
             }
             if (dialogDrive)
                 dialogDrive(dialog, number);
-            if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, dialogDrive ? pickertest::kWaitMs : 0))
+            if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, dialogDrive ? modal::kWaitMs : 0))
                 PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
         }

@@ -37,7 +37,7 @@ namespace {
 
 using modal::PumpUntil;
 using modal::WithDialog;
-using pickertest::WaitFor;
+using modal::WaitFor;
 using pickertest::PopupShowing;
 
 SYSTEMTIME Day(int year, int month, int day)

@@ -58,7 +58,7 @@ TEST(StartupQuestion, InitialisePagesKeepsToTheScreen)
     std::string why;
     std::thread driver([&] {
         HWND box = nullptr;
-        if (!pickertest::WaitFor([&] { return (box = pickertest::FindDialog(thread, L"Velk Menu II")) != nullptr; }))
+        if (!modal::WaitFor([&] { return (box = modal::FindDialog(thread, L"Velk Menu II")) != nullptr; }))
             return;
         shown = box;
         text = boxcheck::TextOf(box);

@@ -26,7 +26,7 @@ BOOL RunPicker(const std::function<BOOL(OPENFILENAMEW*)>& pick, OPENFILENAMEW* r
 {
     const DWORD thread = GetCurrentThreadId();
     return static_cast<BOOL>(modal::RunModal([&] { return static_cast<INT_PTR>(pick(request)); },
-                                             [&] { return FindDialog(thread, caption); }, drive, "picker"));
+                                             [&] { return modal::FindDialog(thread, caption); }, drive, "picker"));
 }
 
 std::vector<ListEntry> ListEntries(HWND picker)

@@ -14,11 +14,6 @@
 
 namespace pickertest {
 
-// The waits and the dialog search are the modal driver's.
-using modal::FindDialog;
-using modal::kWaitMs;
-using modal::WaitFor;
-
 // Runs pick(request) on this thread; meanwhile drive runs on a second thread
 // with the picker's window (a dialog of this thread with the caption given).
 // If the window does not show, or is still open after drive, the test fails and

@@ -10,10 +10,6 @@
 
 namespace dialogscript {
 
-using modal::Popup;
-using modal::RunScripted;
-using modal::Session;
-
 // Sends a click on button id (BM_CLICK), handled before this returns.
 void Click(HWND dialog, int id);
 // Selects row in a list box and tells the dialog, as a tap does.
