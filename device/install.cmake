@@ -8,10 +8,17 @@
 #   VELK_PROGRAM_DIR   "\Nand Disk\Program Files\VelkMenu": the home screen, its
 #                      utilities and its data
 #
+# Everything that installs into the device includes this file first (the top
+# level does, before any folder; the utilities' and the tests' CMake functions
+# do too), so that no folder depends on the order in which the others are
+# added; it takes effect once.
+#
 # Programs and data that are ours to replace on every install use install()
 # with these destinations. What the user may change (page files, anything he
 # edits in the program folder) goes through velk_install_first_run(), which
 # copies a file only when the device does not have it yet.
+include_guard(GLOBAL)
+
 set(VELK_WINDOWS_DIR "windows" CACHE INTERNAL "Device folder \\Windows, relative to the device root")
 set(VELK_PROGRAM_DISK "Program Disk" CACHE INTERNAL "Device folder \\Program Disk")
 set(VELK_PROGRAM_DIR "Nand Disk/Program Files/VelkMenu" CACHE INTERNAL "The home screen's folder")
@@ -33,12 +40,11 @@ function(velk_install_first_run)
     endif()
     list(APPEND sources "${item}")
   endforeach()
-  set(helper "${VELK_DEVICE_CMAKE_DIR}/install-missing.cmake")
+  set(helper "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/install-missing.cmake")
   install(CODE "set(VELK_MISSING_SOURCES \"${sources}\")
 set(VELK_MISSING_DESTINATION \"${arg_DESTINATION}\")
 include(\"${helper}\")")
 endfunction()
-set(VELK_DEVICE_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 
 # The device's folders, empty where nothing is installed into them.
 install(DIRECTORY DESTINATION "Program Disk")

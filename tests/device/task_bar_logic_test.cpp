@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "canvas.h"
 #include "shell_protocol.h"
 #include "task_bar_logic.h"
 
@@ -130,21 +131,9 @@ HICON MakeTestIcon()
 
 COLORREF PixelOfIcon(HICON icon, int x, int y, COLORREF background)
 {
-    const HDC screen = GetDC(nullptr);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    const HBRUSH brush = CreateSolidBrush(background);
-    const RECT all = {0, 0, 16, 16};
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
-    const COLORREF pixel = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return pixel;
+    velktest::Canvas canvas(16, 16, background);
+    DrawIconEx(canvas.dc(), 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    return canvas.At(x, y);
 }
 
 TEST_F(SystemNotifyIcon, AddModifyAndDeleteArriveAsTheHomeScreenSendsThem)

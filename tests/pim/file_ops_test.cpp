@@ -24,7 +24,7 @@
 
 namespace {
 
-using pickertest::WaitFor;
+using modal::WaitFor;
 
 BOOL CALLBACK CollectStatic(HWND child, LPARAM lParam)
 {
@@ -496,7 +496,7 @@ TEST_F(FileOpsTest, AddingAShortcutTakesTheChosenFileAndTheTypedName)
                 return;
             PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
             HWND picker = nullptr;
-            picked = WaitFor([&] { return (picker = pickertest::FindDialog(thread_, L"Choose file")) != nullptr; });
+            picked = WaitFor([&] { return (picker = modal::FindDialog(thread_, L"Choose file")) != nullptr; });
             if (picked) {
                 pickertest::SetName(picker, program);
                 pickertest::ClickButton(picker, IDOK);
@@ -557,7 +557,7 @@ TEST_F(FileOpsTest, ShortcutLabelsTheDeviceCannotHoldAreRefused)
             }
             PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
             HWND picker = nullptr;
-            picked = WaitFor([&] { return (picker = pickertest::FindDialog(thread_, L"Choose file")) != nullptr; });
+            picked = WaitFor([&] { return (picker = modal::FindDialog(thread_, L"Choose file")) != nullptr; });
             if (picked) {
                 pickertest::SetName(picker, program);
                 pickertest::ClickButton(picker, IDOK);

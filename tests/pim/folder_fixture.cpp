@@ -18,7 +18,7 @@
 #include "startup.h"
 #include "state.h"
 
-using pickertest::WaitFor;
+using modal::WaitFor;
 using pickertest::HighlightedPosition;
 using pickertest::PopupShowing;
 
@@ -93,12 +93,7 @@ void FolderViewTest::SetUp()
     ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
     // A link (item 0) to give a folder to.
     InstallDefaultSkin({"00,1,4,010,010,050,040,300,040*"});
-    RegisterClasses(shellInstance);
-    DeleteDC(skinDC);  // the window makes its own
-    skinDC = nullptr;
-    mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, shellInstance, nullptr);
-    ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+    ASSERT_NE(CreateMainWindow(), nullptr) << "error " << GetLastError();
     LoadSharedItems();
     LoadPage();
     ASSERT_EQ(itemCount, 1);
@@ -114,18 +109,12 @@ void FolderViewTest::TearDown()
 {
     if (StartMenuMarkSet())
         StartMenuFolderClosed();
-    if (mainWindow)
-        DestroyWindow(mainWindow);
-    mainWindow = nullptr;
+    DestroyMainWindow();
     pimWindow = nullptr;
     pimList = nullptr;
     pimMode = false;
     holdTimer = 0;
     pimHoldTimer = 0;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    AllocateShellState();
     pimstore_SetPath(nullptr);
     // Files made read-only by a test are removed with the rest.
     ShellTest::TearDown();
@@ -160,17 +149,8 @@ std::wstring FolderViewTest::MakeFile(const std::wstring& relative, const std::s
 std::vector<Entry> FolderViewTest::Entries()
 {
     std::vector<Entry> entries;
-    const int count = static_cast<int>(SendMessageW(pimList, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = i;
-        item.pszText = text;
-        item.cchTextMax = ARRAYSIZE(text);
-        SendMessageW(pimList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        entries.push_back({text, item.iImage});
-    }
+    for (const pickertest::ListEntry& entry : pickertest::ListViewEntries(pimList))
+        entries.push_back({entry.name, entry.image});
     return entries;
 }
 
@@ -258,7 +238,7 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
             return;
         }
         while (!done) {
-            HWND dialog = pickertest::FindDialog(thread_, L"");
+            HWND dialog = modal::FindDialog(thread_, L"");
             if (!dialog) {
                 Sleep(10);
                 continue;
@@ -269,7 +249,7 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
             }
             if (dialogDrive)
                 dialogDrive(dialog, number);
-            if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, dialogDrive ? pickertest::kWaitMs : 0))
+            if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, dialogDrive ? modal::kWaitMs : 0))
                 PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
         }
@@ -280,45 +260,6 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
     if (dialogs)
         *dialogs = dialogCount;
     return shown;
-}
-
-bool FolderViewTest::WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive)
-{
-    std::atomic<bool> done{false};
-    std::atomic<bool> shown{false};
-    std::thread driver([&] {
-        HWND dialog = nullptr;
-        WaitFor([&] { return done || (dialog = pickertest::FindDialog(thread_, L"")) != nullptr; });
-        if (!dialog)
-            return;
-        shown = true;
-        if (boxcheck::IsMessageBox(dialog)) {
-            EXPECT_TRUE(boxcheck::FitsTheScreen(dialog));
-        }
-        drive(dialog);
-        if (!WaitFor([&] { return !IsWindow(dialog); }))
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    });
-    action();
-    done = true;
-    driver.join();
-    return shown;
-}
-
-bool FolderViewTest::PumpUntil(const std::function<bool()>& condition)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > pickertest::kWaitMs)
-            return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-    return true;
 }
 
 LPARAM FolderViewTest::EntryPoint(int index)

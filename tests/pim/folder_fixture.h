@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modal_driver.h"
 #include "shell_fixture.h"
 
 struct Entry {
@@ -63,9 +64,13 @@ protected:
     // showed.
     bool WithPopup(HMENU menu, UINT command, const std::function<void()>& action,
                    const std::function<void(HWND, int)>& dialogDrive = nullptr, int* dialogs = nullptr);
-    // Runs action while a second thread waits for a dialog and drives it.
-    bool WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive);
-    static bool PumpUntil(const std::function<bool()>& condition);
+    // Runs action while a second thread waits for a dialog and drives it; pumps
+    // this thread's messages until a condition holds: the modal driver's.
+    static bool WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive)
+    {
+        return modal::WithDialog(action, drive);
+    }
+    static bool PumpUntil(const std::function<bool()>& condition) { return modal::PumpUntil(condition); }
 
     // The centre of list entry index, in the list's client coordinates.
     static LPARAM EntryPoint(int index);

@@ -22,7 +22,7 @@
 
 namespace {
 
-using pickertest::WaitFor;
+using modal::WaitFor;
 
 std::wstring WindowText(HWND window)
 {
@@ -295,7 +295,7 @@ TEST_F(FolderViewTest, TappingAProgramHandsItToTheDeviceShell)
         if (owner == process.dwProcessId)
             PostMessageW(window, WM_CLOSE, 0, 0);
     }
-    if (WaitForSingleObject(process.hProcess, pickertest::kWaitMs) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(process.hProcess, modal::kWaitMs) != WAIT_OBJECT_0)
         TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hProcess);
 }

@@ -28,7 +28,7 @@
 
 namespace {
 
-using pickertest::WaitFor;
+using modal::WaitFor;
 
 using namespace fileops_messages;
 
@@ -261,7 +261,7 @@ protected:
     {
         PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
         HWND picker = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (picker = pickertest::FindDialog(thread_, L"Choose file")) != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return (picker = modal::FindDialog(thread_, L"Choose file")) != nullptr; }));
         pickertest::SetName(picker, file);
         pickertest::ClickButton(picker, IDOK);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(picker); }));

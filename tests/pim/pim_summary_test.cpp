@@ -481,7 +481,7 @@ TEST_F(SummaryWidgets, UnreadableRepetitionIsToldOncePerRecord)
     std::thread answerer([&] {
         while (!finished) {
             HWND box = nullptr;
-            if (!pickertest::WaitFor([&] { return finished || (box = pickertest::FindDialog(thread, L"Velk Menu")); }))
+            if (!modal::WaitFor([&] { return finished || (box = modal::FindDialog(thread, L"Velk Menu")); }))
                 continue;
             if (!box)
                 break;
@@ -491,7 +491,7 @@ TEST_F(SummaryWidgets, UnreadableRepetitionIsToldOncePerRecord)
                 EXPECT_TRUE(boxcheck::FitsTheScreen(box));
             }
             PostMessageW(box, WM_COMMAND, IDOK, 0);
-            pickertest::WaitFor([&] { return !IsWindow(box); });
+            modal::WaitFor([&] { return !IsWindow(box); });
         }
     });
     const RECT widget = itemTable[0].rect;
@@ -557,12 +557,12 @@ TEST_F(SummaryWidgets, ChoosingASkinReadsBothListsAgain)
     const DWORD thread = GetCurrentThreadId();
     std::thread driver([&] {
         HWND picker = nullptr;
-        pickerShown = pickertest::WaitFor([&] { return (picker = pickertest::FindDialog(thread, L"Choose Skin")); });
+        pickerShown = modal::WaitFor([&] { return (picker = modal::FindDialog(thread, L"Choose Skin")); });
         if (!pickerShown)
             return;
         pickertest::SetName(picker, skinPath);
         pickertest::ClickButton(picker, IDOK);
-        if (!pickertest::WaitFor([&] { return !IsWindow(picker); }))
+        if (!modal::WaitFor([&] { return !IsWindow(picker); }))
             PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
     });
     OnCommand(mainWindow, ID_SKIN_FROM_NAND);

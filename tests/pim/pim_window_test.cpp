@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "canvas.h"
 #include "device.h"
 #include "pages.h"
 #include "picker_driver.h"
@@ -34,7 +35,9 @@
 
 namespace {
 
-using pickertest::WaitFor;
+using modal::PumpUntil;
+using modal::WithDialog;
+using modal::WaitFor;
 using pickertest::PopupShowing;
 
 SYSTEMTIME Day(int year, int month, int day)
@@ -177,47 +180,10 @@ void WriteRegions(const std::wstring& path, int width, int height, COLORREF base
     WriteBytes(path, bytes);
 }
 
-// A memory picture of the screen's format to draw into.
-class Canvas {
+// A memory picture filled with grey to draw into.
+class Canvas : public velktest::Canvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height)
-    {
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        bitmap_ = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
-        old_ = SelectObject(dc_, bitmap_);
-        RECT all = {0, 0, width, height};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-    }
-    ~Canvas()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y) & 0xFFFFFF; }
-    // The columns holding pixels that match, from the first to the last (-1
-    // when none).
-    std::pair<int, int> Columns(bool (*match)(COLORREF)) const
-    {
-        int first = -1, last = -1;
-        for (int x = 0; x < width_; ++x)
-            for (int y = 0; y < height_; ++y)
-                if (match(At(x, y))) {
-                    if (first < 0)
-                        first = x;
-                    last = x;
-                }
-        return {first, last};
-    }
-
-private:
-    int width_, height_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
+    Canvas(int width, int height) : velktest::Canvas(width, height, RGB(128, 128, 128)) {}
 };
 
 bool NearWhite(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; }
@@ -320,48 +286,6 @@ protected:
         AllocateShellState();
         pimstore_SetPath(nullptr);
         ShellTest::TearDown();
-    }
-
-    // Runs action on this thread while a second thread watches for a dialog of
-    // this thread until the action returns: once one shows, drive runs with it;
-    // a dialog still open afterwards is cancelled, so that the test never
-    // hangs. Returns whether a dialog showed. A dialog given a child window as
-    // owner is owned by its top-level window, here the main window.
-    bool WithDialog(const std::function<void()>& action, const std::function<void(HWND)>& drive)
-    {
-        std::atomic<bool> done{false};
-        std::atomic<bool> shown{false};
-        std::thread driver([&] {
-            HWND dialog = nullptr;
-            WaitFor([&] { return done || (dialog = pickertest::FindDialog(thread_, L"")) != nullptr; });
-            if (!dialog)
-                return;
-            shown = true;
-            drive(dialog);
-            if (!WaitFor([&] { return !IsWindow(dialog); }))
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        });
-        action();
-        done = true;
-        driver.join();
-        return shown;
-    }
-
-    // Pumps this thread's messages until the condition holds.
-    static bool PumpUntil(const std::function<bool()>& condition)
-    {
-        const DWORD start = GetTickCount();
-        while (!condition()) {
-            if (GetTickCount() - start > pickertest::kWaitMs)
-                return false;
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            Sleep(10);
-        }
-        return true;
     }
 
     static LPARAM CentreOf(const RECT& r) { return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2); }

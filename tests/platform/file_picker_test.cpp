@@ -152,7 +152,7 @@ TEST_F(FilePickerTest, TypedMaskFiltersTheList)
     BOOL result = Run(&request, [&](HWND picker) {
         pickertest::SetName(picker, L"*.txt");
         pickertest::ClickButton(picker, IDOK);
-        EXPECT_TRUE(pickertest::WaitFor([&] { return pickertest::ListEntries(picker).size() == 6; }));
+        EXPECT_TRUE(modal::WaitFor([&] { return pickertest::ListEntries(picker).size() == 6; }));
         EXPECT_EQ(pickertest::ListEntries(picker),
                   (std::vector<ListEntry>{{L"..", kUp}, {L"Alpha", kFolder}, {L"beta", kFolder}, {L"gamma.htm", kFolder},
                                           {L"A.txt", kFile}, {L"b.txt", kFile}}));
@@ -171,7 +171,7 @@ TEST_F(FilePickerTest, OpensFoldersAndGoesBackUp)
     BOOL result = Run(&request, [&](HWND picker) {
         // Double-tap a folder: it opens.
         pickertest::DoubleClickEntry(picker, pickertest::IndexOf(picker, L"Alpha"));
-        EXPECT_TRUE(pickertest::WaitFor([&] { return pickertest::FolderShown(picker) == Path(L"Alpha"); }));
+        EXPECT_TRUE(modal::WaitFor([&] { return pickertest::FolderShown(picker) == Path(L"Alpha"); }));
         EXPECT_EQ(pickertest::ListEntries(picker), (std::vector<ListEntry>{{L"..", kUp}, {L"inner.txt", kFile}}));
         // The drop-down lists the folders above, from the root down.
         std::vector<std::wstring> chain = {L"\\", L"\\Nand Disk", L"\\Nand Disk\\picker-tests", folder_, Path(L"Alpha")};
@@ -179,16 +179,16 @@ TEST_F(FilePickerTest, OpensFoldersAndGoesBackUp)
 
         // Enter on ".." goes up, back to the folder that was open.
         pickertest::EnterOnEntry(picker, 0);
-        EXPECT_TRUE(pickertest::WaitFor([&] { return pickertest::FolderShown(picker) == folder_; }));
+        EXPECT_TRUE(modal::WaitFor([&] { return pickertest::FolderShown(picker) == folder_; }));
         EXPECT_EQ(pickertest::SelectedName(picker), L"Alpha");
 
         // Backspace in the list goes up as well.
         pickertest::PressKeyInList(picker, VK_BACK);
-        EXPECT_TRUE(pickertest::WaitFor([&] { return pickertest::FolderShown(picker) == L"\\Nand Disk\\picker-tests"; }));
+        EXPECT_TRUE(modal::WaitFor([&] { return pickertest::FolderShown(picker) == L"\\Nand Disk\\picker-tests"; }));
 
         // The drop-down's first entry is the root: no "..", and the device's folders.
         pickertest::ChooseInCombo(picker, picker::kFolderCombo, 0);
-        EXPECT_TRUE(pickertest::WaitFor([&] { return pickertest::FolderShown(picker) == L"\\"; }));
+        EXPECT_TRUE(modal::WaitFor([&] { return pickertest::FolderShown(picker) == L"\\"; }));
         const std::vector<ListEntry> root = pickertest::ListEntries(picker);
         EXPECT_EQ(pickertest::IndexOf(picker, L".."), -1);
         EXPECT_EQ(pickertest::IndexOf(picker, L"."), -1);
@@ -306,7 +306,7 @@ TEST_F(FilePickerTest, TypedNamesAreChosenOrRefused)
             EXPECT_TRUE(Inside(shown, {0, 0, kScreenWidth, kWorkAreaHeight}))
                 << "the message at " << shown.left << "," << shown.top << " - " << shown.right << "," << shown.bottom;
             pickertest::DismissMessageBox(box);
-            EXPECT_TRUE(pickertest::WaitFor([&] { return !IsWindow(box); }));
+            EXPECT_TRUE(modal::WaitFor([&] { return !IsWindow(box); }));
             EXPECT_TRUE(IsWindowVisible(picker)) << "the picker stays open after a refusal";
             pickertest::ClickButton(picker, IDCANCEL);
         });
@@ -353,7 +353,7 @@ TEST_F(FilePickerTest, TypedFolderOpensIt)
     BOOL result = Run(&request, [&](HWND picker) {
         pickertest::SetName(picker, L"beta");
         pickertest::ClickButton(picker, IDOK);
-        EXPECT_TRUE(pickertest::WaitFor([&] { return pickertest::FolderShown(picker) == Path(L"beta"); }));
+        EXPECT_TRUE(modal::WaitFor([&] { return pickertest::FolderShown(picker) == Path(L"beta"); }));
         EXPECT_EQ(pickertest::ControlText(picker, picker::kNameEdit), L"");
         EXPECT_EQ(pickertest::ListEntries(picker), (std::vector<ListEntry>{{L"..", kUp}}));
         pickertest::ClickButton(picker, IDCANCEL);
@@ -388,7 +388,7 @@ TEST_F(FilePickerTest, NeverWritesPastTheFileBuffer)
             EXPECT_NE(pickertest::MessageBoxText(box).find(L"too long"), std::wstring::npos) << pickertest::MessageBoxText(box);
             EXPECT_NE(pickertest::MessageBoxText(box).find(std::to_wstring(size - 1)), std::wstring::npos);
             pickertest::DismissMessageBox(box);
-            EXPECT_TRUE(pickertest::WaitFor([&] { return !IsWindow(box); }));
+            EXPECT_TRUE(modal::WaitFor([&] { return !IsWindow(box); }));
             pickertest::ClickButton(picker, IDCANCEL);
         });
         EXPECT_EQ(result != FALSE, c.chosen);
@@ -610,7 +610,7 @@ TEST_F(FilePickerTest, RefusesIncompleteRequests)
         std::thread watcher([&] {
             // Should a picker show after all, end it so that the test goes on.
             while (!done) {
-                if (HWND picker = pickertest::FindDialog(thread, kCaption)) {
+                if (HWND picker = modal::FindDialog(thread, kCaption)) {
                     ADD_FAILURE() << "a picker showed";
                     PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
                 }

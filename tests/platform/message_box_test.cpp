@@ -15,8 +15,8 @@
 
 namespace {
 
-using pickertest::FindDialog;
-using pickertest::WaitFor;
+using modal::FindDialog;
+using modal::WaitFor;
 
 std::string Narrow(const std::wstring& text)
 {

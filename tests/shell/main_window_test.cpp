@@ -17,25 +17,13 @@ protected:
     {
         ShellTest::SetUp();
         InstallDefaultSkin({"00,1,4,010,040,050,080,250,040*"});
-        RegisterClasses(shellInstance);
-        DeleteDC(skinDC);  // the window makes its own
-        skinDC = nullptr;
-        mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                        shellInstance, nullptr);
-        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+        ASSERT_NE(CreateMainWindow(), nullptr) << "error " << GetLastError();
         // The test program lives outside the device, on a drive of its own.
         GetModuleFileNameW(nullptr, self_, kTargetChars);
     }
     void TearDown() override
     {
-        // Destroying the window frees the shell's state; give the fixture a fresh one.
-        DestroyWindow(mainWindow);
-        mainWindow = nullptr;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        AllocateShellState();
+        DestroyMainWindow();
         ShellTest::TearDown();
     }
     wchar_t self_[kTargetChars];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "canvas.h"
 #include "paint.h"
 #include "skin.h"
 #include "text.h"
@@ -20,72 +21,7 @@ constexpr COLORREF kText = RGB(255, 0, 0);
 constexpr COLORREF kLargeIcon = RGB(255, 255, 0);
 constexpr COLORREF kSmallIcon = RGB(0, 255, 255);
 
-// A 32-bit top-down bitmap in a memory DC, whose pixels the test reads directly.
-class Canvas {
-public:
-    Canvas(int width, int height) : width_(width), height_(height)
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    COLORREF At(int x, int y) const
-    {
-        GdiFlush();
-        uint32_t p = bits_[y * width_ + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    void Fill(const RECT& r, COLORREF colour)
-    {
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(dc_, &r, brush);
-        DeleteObject(brush);
-    }
-    // The bounding box of the pixels of one colour inside area; empty when none.
-    RECT Bounds(COLORREF colour, RECT area) const
-    {
-        RECT box = {area.right, area.bottom, area.left, area.top};
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                if (At(x, y) == colour) {
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x + 1);
-                    box.bottom = std::max<LONG>(box.bottom, y + 1);
-                }
-        if (box.left >= box.right)
-            return RECT{};
-        return box;
-    }
-    int Count(COLORREF colour, RECT area) const
-    {
-        int n = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                n += At(x, y) == colour;
-        return n;
-    }
-
-private:
-    int width_, height_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-    uint32_t* bits_ = nullptr;
-};
+using velktest::Canvas;
 
 HIMAGELIST SolidImageList(int size, const std::vector<COLORREF>& colours)
 {

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "device.h"
+#include "modal_driver.h"
 #include "skin.h"
+#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -148,4 +151,47 @@ void ShellTest::InstallDefaultSkin(const std::vector<std::string>& items)
 {
     WriteBitmap(Path(L"default00.bmp"), 480, 294, RGB(20, 40, 60));
     WriteText(Path(L"default00.txt"), Description(items));
+}
+
+HWND ShellTest::CreateMainWindow()
+{
+    RegisterClasses(shellInstance);
+    if (skinDC)
+        DeleteDC(skinDC);
+    skinDC = nullptr;
+    mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, shellInstance, nullptr);
+    return mainWindow;
+}
+
+void ShellTest::DestroyMainWindow()
+{
+    if (mainWindow)
+        DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    // Destroying the window frees the shell's state; give the fixture a fresh one.
+    AllocateShellState();
+}
+
+void ShellTest::InstallUtilityProbe(const std::wstring& name)
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, ARRAYSIZE(self));
+    std::wstring probe(self, length);
+    probe = probe.substr(0, probe.find_last_of(L'\\') + 1) + L"utility_probe.exe";
+    ASSERT_TRUE(CopyFileW(probe.c_str(), Path(name).c_str(), FALSE)) << "error " << GetLastError();
+}
+
+bool ShellTest::WaitForUtilityStart(const std::wstring& name, std::wstring* commandLine)
+{
+    const std::wstring output = Path(name) + L".started";
+    if (!modal::WaitFor([&] { return Exists(output); }))
+        return false;
+    const std::vector<char> bytes = ReadBytes(output);
+    commandLine->assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    DeleteFileW(output.c_str());
+    return true;
 }

@@ -30,5 +30,18 @@ protected:
     // Installs a default skin "default00" (bitmap and description) in the folder.
     void InstallDefaultSkin(const std::vector<std::string>& items);
 
+    // The home screen's main window on the test's folder, made as startup
+    // makes it (it loads its own skin: the fixture's skin DC goes first), and
+    // put away again with the state it freed given back to the fixture.
+    HWND CreateMainWindow();
+    void DestroyMainWindow();
+
+    // The utility probe (utility_probe.cpp) copied into the test's folder as
+    // the program name ("status.exe"), which the home screen then starts
+    // through the device shell; and the command line it was started with,
+    // waited for (false when it did not start in time).
+    void InstallUtilityProbe(const std::wstring& name);
+    bool WaitForUtilityStart(const std::wstring& name, std::wstring* commandLine);
+
     std::wstring folder_;  // ends in "\"
 };

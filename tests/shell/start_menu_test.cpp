@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "canvas.h"
 #include "device.h"
 #include "device_support.h"
 #include "main_window.h"
@@ -560,22 +561,9 @@ protected:
         ReleaseDC(nullptr, screen);
         ImageList_AddMasked(pimIcons, strip, RGB(0, 0, 255));
         DeleteObject(strip);
-
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        picture_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-        dc_ = CreateCompatibleDC(nullptr);
-        oldPicture_ = SelectObject(dc_, picture_);
     }
     void TearDown() override
     {
-        SelectObject(dc_, oldPicture_);
-        DeleteDC(dc_);
-        DeleteObject(picture_);
         ImageList_Destroy(pimIcons);
         pimIcons = savedIcons_;
         StartMenuTest::TearDown();
@@ -588,18 +576,18 @@ protected:
     {
         RECT all = {0, 0, kWidth, kHeight};
         HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        FillRect(dc_, &all, white);
+        FillRect(canvas_.dc(), &all, white);
         DRAWITEMSTRUCT item = {};
         item.CtlType = ODT_MENU;
         item.itemID = id;
         item.itemAction = ODA_DRAWENTIRE;
         item.itemState = state;
-        item.hDC = dc_;
+        item.hDC = canvas_.dc();
         item.rcItem = all;
         item.itemData = data;
         return SendMessageW(mainWindow, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
     }
-    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+    COLORREF At(int x, int y) const { return canvas_.At(x, y); }
     // Whether anything but the background shows where the text goes.
     bool TextDrawn(COLORREF background) const
     {
@@ -613,9 +601,7 @@ protected:
     static constexpr int kWidth = 120;
     static constexpr int kHeight = 20;
     HIMAGELIST savedIcons_ = nullptr;
-    HBITMAP picture_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ oldPicture_ = nullptr;
+    velktest::Canvas canvas_{kWidth, kHeight};
 };
 
 TEST_F(StartMenuDrawing, MeasuredFiftyByTwentyForMenusOnly)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <thread>
 
+#include "canvas.h"
 #include "message_box_check.h"
 #include "pages.h"
 #include "picker_driver.h"
@@ -57,7 +58,7 @@ TEST(StartupQuestion, InitialisePagesKeepsToTheScreen)
     std::string why;
     std::thread driver([&] {
         HWND box = nullptr;
-        if (!pickertest::WaitFor([&] { return (box = pickertest::FindDialog(thread, L"Velk Menu II")) != nullptr; }))
+        if (!modal::WaitFor([&] { return (box = modal::FindDialog(thread, L"Velk Menu II")) != nullptr; }))
             return;
         shown = box;
         text = boxcheck::TextOf(box);
@@ -192,22 +193,12 @@ TEST_F(SkinInTable, FontsAreMadeAgainOnlyWhenTheirShapeChanges)
 // The colour in the middle of a PIM icon or a task-bar icon, drawn on white.
 COLORREF CentreColour(HIMAGELIST list, HICON icon)
 {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, 16, 16);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, canvas);
-    RECT all = {0, 0, 16, 16};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    velktest::Canvas canvas(16, 16, RGB(255, 255, 255));
     if (list)
-        ImageList_Draw(list, 0, dc, 0, 0, ILD_TRANSPARENT);
+        ImageList_Draw(list, 0, canvas.dc(), 0, 0, ILD_TRANSPARENT);
     else
-        DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
-    const COLORREF colour = GetPixel(dc, 6, 6);
-    SelectObject(dc, old);
-    DeleteObject(canvas);
-    DeleteDC(dc);
-    return colour;
+        DrawIconEx(canvas.dc(), 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    return canvas.At(6, 6);
 }
 
 TEST_F(SkinInTable, IconStripsThatCannotBeLoadedGiveTheBuiltInIcons)

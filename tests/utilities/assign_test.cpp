@@ -15,6 +15,9 @@
 #include "resource.h"
 
 using namespace dialogscript;
+using modal::Popup;
+using modal::RunScripted;
+using modal::Session;
 
 namespace {
 

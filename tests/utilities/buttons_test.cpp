@@ -9,12 +9,12 @@
 
 #include "button_mappings.h"
 #include "buttons_dialog.h"
-#include "buttons_status_extmap_driver.h"
+#include "modal_driver.h"
 #include "caption_ok_box.h"
 #include "file_picker.h"
 #include "resource.h"
 
-using utiltest::ItemText;
+using modal::ItemText;
 
 namespace {
 
@@ -271,16 +271,7 @@ TEST_F(ButtonsRegistryTest, ValuesThatDoNotFitTheBufferAreNotCut)
 
 std::vector<std::wstring> ComboTexts(HWND dialog, int id)
 {
-    std::vector<std::wstring> texts;
-    HWND combo = GetDlgItem(dialog, id);
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        texts.push_back(text);
-    }
-    return texts;
+    return modal::ComboTexts(GetDlgItem(dialog, id));
 }
 
 class ButtonsDialogTest : public ButtonsRegistryTest {
@@ -310,24 +301,24 @@ protected:
     // Opens the row's picker, hands it to look, then cancels it.
     void LookAtPicker(HWND window, int row, const std::function<void(HWND picker)>& look)
     {
-        utiltest::PostClick(window, IDC_BUTTONS_PICK0 + row);
-        HWND picker = utiltest::WaitForOwned(window);
+        modal::PostClick(window, IDC_BUTTONS_PICK0 + row);
+        HWND picker = modal::WaitForOwned(window);
         ASSERT_NE(picker, nullptr) << row;
         look(picker);
-        utiltest::Answer(picker, IDCANCEL);
-        ASSERT_TRUE(utiltest::WaitClosed(picker));
+        modal::Answer(picker, IDCANCEL);
+        ASSERT_TRUE(modal::WaitClosed(picker));
         SendMessageW(window, WM_NULL, 0, 0);
     }
 
     // Picks a file by typing its path into the row's picker.
     void PickPath(HWND window, int row, const std::wstring& path)
     {
-        utiltest::PostClick(window, IDC_BUTTONS_PICK0 + row);
-        HWND picker = utiltest::WaitForOwned(window);
+        modal::PostClick(window, IDC_BUTTONS_PICK0 + row);
+        HWND picker = modal::WaitForOwned(window);
         ASSERT_NE(picker, nullptr) << row;
         SetWindowTextW(GetDlgItem(picker, picker::kNameEdit), path.c_str());
-        utiltest::Answer(picker, IDOK);
-        ASSERT_TRUE(utiltest::WaitClosed(picker)) << "the picker refused " << std::string(path.begin(), path.end());
+        modal::Answer(picker, IDOK);
+        ASSERT_TRUE(modal::WaitClosed(picker)) << "the picker refused " << std::string(path.begin(), path.end());
         SendMessageW(window, WM_NULL, 0, 0);
     }
 
@@ -335,11 +326,11 @@ protected:
     void AcceptAnswering(HWND window, int answer)
     {
         PostMessageW(window, WM_COMMAND, IDOK, 0);
-        HWND box = utiltest::WaitForOwned(window);
+        HWND box = modal::WaitForOwned(window);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(utiltest::MessageText(box), L"Make changes permanent?");
-        EXPECT_EQ(utiltest::CaptionOf(box), L"Button Mapper");
-        utiltest::Answer(box, answer);
+        EXPECT_EQ(modal::MessageText(box), L"Make changes permanent?");
+        EXPECT_EQ(modal::TextOf(box), L"Button Mapper");
+        modal::Answer(box, answer);
     }
 
     ButtonsDialog dialog;
@@ -348,8 +339,8 @@ protected:
 TEST_F(ButtonsDialogTest, ShowsEachRowsFileNameLevelWithItsPicture)
 {
     StoreShapes();
-    utiltest::RunDialog(dialog, [&](HWND window) {
-        EXPECT_EQ(utiltest::CaptionOf(window), L"Карта кнопок");
+    modal::RunDialog(dialog, [&](HWND window) {
+        EXPECT_EQ(modal::TextOf(window), L"Карта кнопок");
         const std::vector<std::wstring> expected = {
             L"clock.exe", L"ControlPanel.exe", L"", L"\\menu.exe", L"menu.exe",
             std::wstring(49, L'L'), L"", L"notepad.exe"};
@@ -380,23 +371,23 @@ TEST_F(ButtonsDialogTest, ShowsEachRowsFileNameLevelWithItsPicture)
 TEST_F(ButtonsDialogTest, ThePickerStartsWhereTheStoredPathPoints)
 {
     StoreShapes();
-    utiltest::RunDialog(dialog, [&](HWND window) {
+    modal::RunDialog(dialog, [&](HWND window) {
         LookAtPicker(window, 1, [](HWND picker) {
-            EXPECT_EQ(utiltest::CaptionOf(picker), L"File Name");
+            EXPECT_EQ(modal::TextOf(picker), L"File Name");
             EXPECT_EQ(ComboTexts(picker, picker::kTypeCombo),
                       (std::vector<std::wstring>{L"Any (*.*)", L"Program (*.exe)", L"Web (*.html)"}));
             EXPECT_EQ(SendDlgItemMessageW(picker, picker::kTypeCombo, CB_GETCURSEL, 0, 0), 0);
-            EXPECT_EQ(picker::NormalisePath(utiltest::ItemText(picker, picker::kFolderCombo)), L"\\Program Disk");
-            EXPECT_EQ(utiltest::ItemText(picker, picker::kNameEdit), L"ControlPanel.exe");
+            EXPECT_EQ(picker::NormalisePath(modal::ItemText(picker, picker::kFolderCombo)), L"\\Program Disk");
+            EXPECT_EQ(modal::ItemText(picker, picker::kNameEdit), L"ControlPanel.exe");
         });
         // An empty row starts at the root (the picker shows no name for the
         // lone backslash it is given as the file name).
         LookAtPicker(window, 2, [](HWND picker) {
-            EXPECT_EQ(utiltest::ItemText(picker, picker::kFolderCombo), L"\\");
+            EXPECT_EQ(modal::ItemText(picker, picker::kFolderCombo), L"\\");
         });
         LookAtPicker(window, 0, [](HWND picker) {
-            EXPECT_EQ(picker::NormalisePath(utiltest::ItemText(picker, picker::kFolderCombo)), L"\\Program Disk");
-            EXPECT_EQ(utiltest::ItemText(picker, picker::kNameEdit), L"clock.exe");
+            EXPECT_EQ(picker::NormalisePath(modal::ItemText(picker, picker::kFolderCombo)), L"\\Program Disk");
+            EXPECT_EQ(modal::ItemText(picker, picker::kNameEdit), L"clock.exe");
         });
         // A cancelled picker leaves the row as it was.
         EXPECT_EQ(ItemText(window, IDC_BUTTONS_LABEL0 + 1), L"ControlPanel.exe");
@@ -410,7 +401,7 @@ TEST_F(ButtonsDialogTest, AcceptingWritesEveryRowAndAPickedProgram)
     StoreShapes();
     const std::wstring tooLong = L"\\" + std::wstring(300, L'x');
     Store(4, tooLong);
-    const INT_PTR result = utiltest::RunDialog(dialog, [&](HWND window) {
+    const INT_PTR result = modal::RunDialog(dialog, [&](HWND window) {
         PickPath(window, 2, L"\\windows\\notepad.exe");
         EXPECT_EQ(ItemText(window, IDC_BUTTONS_LABEL0 + 2), L"notepad.exe");
         // Nothing is written before accept.
@@ -441,7 +432,7 @@ TEST_F(ButtonsDialogTest, TheCaptionOkBoxAcceptsWhenLiftedOnIt)
     } cases[] = {{true, IDOK}, {false, IDCANCEL}};
     for (const Case& c : cases) {
         ButtonsDialog tried;
-        const INT_PTR result = utiltest::RunDialog(tried, [&](HWND window) {
+        const INT_PTR result = modal::RunDialog(tried, [&](HWND window) {
             ASSERT_TRUE(CaptionOkBox::Wanted(window));
             RECT box = CaptionOkBox::Place(window);
             RECT frame = {};
@@ -455,10 +446,10 @@ TEST_F(ButtonsDialogTest, TheCaptionOkBoxAcceptsWhenLiftedOnIt)
             SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(lift.x, lift.y));
             SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(lift.x, lift.y));
             if (c.liftedOnTheBox) {
-                HWND question = utiltest::WaitForOwned(window);
+                HWND question = modal::WaitForOwned(window);
                 ASSERT_NE(question, nullptr);
-                EXPECT_EQ(utiltest::MessageText(question), L"Make changes permanent?");
-                utiltest::Answer(question, IDNO);
+                EXPECT_EQ(modal::MessageText(question), L"Make changes permanent?");
+                modal::Answer(question, IDNO);
             } else {
                 PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
             }
@@ -471,7 +462,7 @@ TEST_F(ButtonsDialogTest, AMissingKeyIsNotCreatedOnAccept)
 {
     StoreShapes();
     RemoveKey(3);
-    const INT_PTR result = utiltest::RunDialog(dialog, [&](HWND window) {
+    const INT_PTR result = modal::RunDialog(dialog, [&](HWND window) {
         EXPECT_EQ(ItemText(window, IDC_BUTTONS_LABEL0 + 3), L"");
         AcceptAnswering(window, IDYES);
     });
@@ -486,7 +477,7 @@ TEST_F(ButtonsDialogTest, CancelAfterAPickWritesNothing)
     std::vector<Stored> before;
     for (int row = 0; row < buttons::kRows; ++row)
         before.push_back(Read(row));
-    const INT_PTR result = utiltest::RunDialog(dialog, [&](HWND window) {
+    const INT_PTR result = modal::RunDialog(dialog, [&](HWND window) {
         PickPath(window, 0, L"\\windows\\notepad.exe");
         EXPECT_EQ(ItemText(window, IDC_BUTTONS_LABEL0), L"notepad.exe");
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);

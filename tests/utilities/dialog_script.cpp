@@ -1,127 +1,6 @@
 #include "dialog_script.h"
 
-#include <gtest/gtest.h>
-
-#include <set>
-
-#include "message_box_check.h"
-
 namespace dialogscript {
-namespace {
-
-constexpr DWORD kLimitMs = 30000;
-constexpr UINT kPollMs = 15;
-
-struct Running {
-    Dialog* dialog = nullptr;
-    Session* session = nullptr;
-    const std::function<void(HWND)>* script = nullptr;
-    bool scriptStarted = false;
-    DWORD started = 0;
-    std::set<HWND> seen;
-};
-Running running;
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, ARRAYSIZE(name));
-    return name;
-}
-
-BOOL CALLBACK CollectDialogs(HWND window, LPARAM param)
-{
-    if (ClassOf(window) == L"#32770")
-        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> ThreadDialogs()
-{
-    std::vector<HWND> dialogs;
-    EnumThreadWindows(GetCurrentThreadId(), CollectDialogs, reinterpret_cast<LPARAM>(&dialogs));
-    return dialogs;
-}
-
-BOOL CALLBACK LongestStatic(HWND window, LPARAM param)
-{
-    auto* best = reinterpret_cast<std::wstring*>(param);
-    if (ClassOf(window) == L"Static") {
-        std::wstring text = WindowText(window);
-        if (text.size() > best->size())
-            *best = text;
-    }
-    return TRUE;
-}
-
-void HandlePopups()
-{
-    HWND main = running.dialog->hwnd();
-    for (HWND window : ThreadDialogs()) {
-        if (window == main || !IsWindowVisible(window) || running.seen.count(window))
-            continue;
-        running.seen.insert(window);
-        Popup popup;
-        popup.window = window;
-        popup.owner = GetWindow(window, GW_OWNER);
-        popup.ownerEnabled = popup.owner && IsWindowEnabled(popup.owner);
-        popup.caption = WindowText(window);
-        EnumChildWindows(window, LongestStatic, reinterpret_cast<LPARAM>(&popup.text));
-        if (boxcheck::IsMessageBox(window)) {
-            EXPECT_TRUE(boxcheck::FitsTheScreen(window)) << testing::PrintToString(popup.caption);
-        }
-        running.session->popups.push_back(popup);
-        if (running.session->handler) {
-            running.session->handler(popup);
-            continue;
-        }
-        int answer = IDOK;
-        if (!running.session->answers.empty()) {
-            answer = running.session->answers.front();
-            running.session->answers.pop_front();
-        }
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
-    }
-}
-
-void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (!running.dialog)
-        return;
-    if (GetTickCount() - running.started > kLimitMs) {
-        running.session->timedOut = true;
-        for (HWND window : ThreadDialogs())
-            EndDialog(window, IDABORT);
-        return;
-    }
-    HandlePopups();
-    HWND main = running.dialog->hwnd();
-    if (!running.scriptStarted && main && IsWindowVisible(main)) {
-        running.scriptStarted = true;
-        (*running.script)(main);
-        // An ended dialog is hidden at once; one the script left open is cancelled.
-        HWND still = running.dialog->hwnd();
-        if (still && IsWindowVisible(still))
-            running.dialog->EndDialog(IDCANCEL);
-    }
-}
-
-}  // namespace
-
-INT_PTR RunScripted(Dialog& dialog, Session& session, const std::function<void(HWND)>& script)
-{
-    running = Running();
-    running.dialog = &dialog;
-    running.session = &session;
-    running.script = &script;
-    running.started = GetTickCount();
-    UINT_PTR timer = SetTimer(nullptr, 0, kPollMs, Poll);
-    INT_PTR result = dialog.DoModal();
-    KillTimer(nullptr, timer);
-    running = Running();
-    EXPECT_FALSE(session.timedOut) << "the dialog was still open after 30 s";
-    return result;
-}
 
 void Click(HWND dialog, int id)
 {
@@ -166,11 +45,7 @@ std::vector<std::wstring> ListRows(HWND dialog, int listId)
 
 std::wstring WindowText(HWND window)
 {
-    int length = GetWindowTextLengthW(window);
-    std::wstring text(length + 1, L'\0');
-    GetWindowTextW(window, &text[0], length + 1);
-    text.resize(wcslen(text.c_str()));
-    return text;
+    return modal::TextOf(window);
 }
 
 int FindRow(HWND dialog, int listId, const std::wstring& text)

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "buttons_status_extmap_driver.h"
+#include "modal_driver.h"
 #include "file_binding.h"
 #include "file_picker.h"
 #include "file_type_dialog.h"
 #include "resource.h"
 #include "template_places.h"
 
-using utiltest::ItemText;
+using modal::ItemText;
 
 namespace {
 
@@ -247,46 +247,38 @@ protected:
     // Picks folder\name in the picker that button id opens.
     void Pick(HWND window, int id, const std::wstring& name)
     {
-        utiltest::PostClick(window, id);
-        HWND picker = utiltest::WaitForOwned(window);
+        modal::PostClick(window, id);
+        HWND picker = modal::WaitForOwned(window);
         ASSERT_NE(picker, nullptr);
         SetWindowTextW(GetDlgItem(picker, picker::kNameEdit), (folder + L"\\" + name).c_str());
-        utiltest::Answer(picker, IDOK);
-        ASSERT_TRUE(utiltest::WaitClosed(picker));
+        modal::Answer(picker, IDOK);
+        ASSERT_TRUE(modal::WaitClosed(picker));
     }
 
     // Cancels the picker that button id opens once it shows the file types
     // given.
     void CancelPicker(HWND window, int id, const std::vector<std::wstring>& types)
     {
-        utiltest::PostClick(window, id);
-        HWND picker = utiltest::WaitForOwned(window);
+        modal::PostClick(window, id);
+        HWND picker = modal::WaitForOwned(window);
         ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(utiltest::CaptionOf(picker), L"Open");
-        HWND combo = GetDlgItem(picker, picker::kTypeCombo);
-        std::vector<std::wstring> shown;
-        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t text[MAX_PATH] = {};
-            if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-                SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            shown.push_back(text);
-        }
+        EXPECT_EQ(modal::TextOf(picker), L"Open");
+        const std::vector<std::wstring> shown = modal::ComboTexts(GetDlgItem(picker, picker::kTypeCombo));
         EXPECT_EQ(shown, types);
-        utiltest::Answer(picker, IDCANCEL);
-        ASSERT_TRUE(utiltest::WaitClosed(picker));
+        modal::Answer(picker, IDCANCEL);
+        ASSERT_TRUE(modal::WaitClosed(picker));
         SendMessageW(window, WM_NULL, 0, 0);
     }
 
     // Waits for the message box over the dialog and checks it.
     HWND Message(HWND window, const std::wstring& text)
     {
-        HWND box = utiltest::WaitForOwned(window);
+        HWND box = modal::WaitForOwned(window);
         EXPECT_NE(box, nullptr) << std::string(text.begin(), text.end());
         if (!box)
             return nullptr;
-        EXPECT_EQ(utiltest::MessageText(box), text);
-        EXPECT_EQ(utiltest::CaptionOf(box), L"Velk Menu");
+        EXPECT_EQ(modal::MessageText(box), text);
+        EXPECT_EQ(modal::TextOf(box), L"Velk Menu");
         return box;
     }
 
@@ -294,8 +286,8 @@ protected:
     void AnswerAndWait(HWND window, HWND box, int answer)
     {
         ASSERT_NE(box, nullptr);
-        utiltest::Answer(box, answer);
-        ASSERT_TRUE(utiltest::WaitClosed(box));
+        modal::Answer(box, answer);
+        ASSERT_TRUE(modal::WaitClosed(box));
         SendMessageW(window, WM_NULL, 0, 0);
     }
 
@@ -303,7 +295,7 @@ protected:
     void NoMessage(HWND window)
     {
         SendMessageW(window, WM_NULL, 0, 0);
-        EXPECT_EQ(utiltest::WaitForOwned(window, 0), nullptr);
+        EXPECT_EQ(modal::WaitForOwned(window, 0), nullptr);
     }
 
     const std::wstring folder = L"\\Nand Disk\\ExtmapTest" + std::to_wstring(GetCurrentProcessId());
@@ -322,7 +314,7 @@ private:
 // device's dialog units.
 TEST_F(FileTypeDialogTest, TheControlsStandAtTheirTemplatePlacesInTheDevicesDialogUnits)
 {
-    utiltest::RunDialog(dialog, [&](HWND window) {
+    modal::RunDialog(dialog, [&](HWND window) {
         templateplaces::ExpectDevicePlaces(window, UtilityDialog::kTemplateId);
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     });
@@ -330,24 +322,24 @@ TEST_F(FileTypeDialogTest, TheControlsStandAtTheirTemplatePlacesInTheDevicesDial
 
 TEST_F(FileTypeDialogTest, BindsThePickedExtensionInItsOwnCaseToThePickedProgram)
 {
-    const INT_PTR result = utiltest::RunDialog(dialog, [&](HWND window) {
-        EXPECT_EQ(utiltest::CaptionOf(window), L"Связи файлов");
+    const INT_PTR result = modal::RunDialog(dialog, [&](HWND window) {
+        EXPECT_EQ(modal::TextOf(window), L"Связи файлов");
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_EXTENSION), L"");
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_PROGRAM), L"");
         // Nothing chosen: "Принять" does nothing.
-        utiltest::Click(window, IDC_EXTMAP_APPLY);
+        modal::Click(window, IDC_EXTMAP_APPLY);
         NoMessage(window);
 
         Pick(window, IDC_EXTMAP_CHOOSE_EXTENSION, L"sample." + upper);
         SendMessageW(window, WM_NULL, 0, 0);
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_EXTENSION), upper);
-        utiltest::Click(window, IDC_EXTMAP_APPLY);
+        modal::Click(window, IDC_EXTMAP_APPLY);
         EXPECT_FALSE(KeyExists(L"." + upper)) << "bound without a program";
 
         Pick(window, IDC_EXTMAP_CHOOSE_PROGRAM, L"tool.exe");
         SendMessageW(window, WM_NULL, 0, 0);
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_PROGRAM), L"tool.exe");
-        utiltest::Click(window, IDC_EXTMAP_APPLY);
+        modal::Click(window, IDC_EXTMAP_APPLY);
         NoMessage(window);
         EXPECT_EQ(DefaultValue(L"." + upper), upper + L"data");
         EXPECT_EQ(DefaultValue(upper + L"data\\shell\\open\\command"), L"\"" + folder + L"\\tool.exe\" %1");
@@ -359,7 +351,7 @@ TEST_F(FileTypeDialogTest, BindsThePickedExtensionInItsOwnCaseToThePickedProgram
         PostMessageW(window, WM_COMMAND, IDOK, 0);
         HWND box = Message(window, L"Make changes permanent?");
         ASSERT_NE(box, nullptr);
-        utiltest::Answer(box, IDNO);
+        modal::Answer(box, IDNO);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(DefaultValue(L"." + upper), upper + L"data");
@@ -368,21 +360,21 @@ TEST_F(FileTypeDialogTest, BindsThePickedExtensionInItsOwnCaseToThePickedProgram
 TEST_F(FileTypeDialogTest, ApplyingAgainAsksBeforeOverridingAndNoKeepsTheBinding)
 {
     const std::wstring command = upper + L"data\\shell\\open\\command";
-    utiltest::RunDialog(dialog, [&](HWND window) {
+    modal::RunDialog(dialog, [&](HWND window) {
         Pick(window, IDC_EXTMAP_CHOOSE_EXTENSION, L"sample." + upper);
         Pick(window, IDC_EXTMAP_CHOOSE_PROGRAM, L"tool.exe");
         SendMessageW(window, WM_NULL, 0, 0);
-        utiltest::Click(window, IDC_EXTMAP_APPLY);
+        modal::Click(window, IDC_EXTMAP_APPLY);
         NoMessage(window);
         ASSERT_EQ(DefaultValue(command), L"\"" + folder + L"\\tool.exe\" %1");
 
         Pick(window, IDC_EXTMAP_CHOOSE_PROGRAM, L"other.exe");
-        utiltest::PostClick(window, IDC_EXTMAP_APPLY);
+        modal::PostClick(window, IDC_EXTMAP_APPLY);
         AnswerAndWait(window, Message(window, override_), IDNO);
         EXPECT_EQ(DefaultValue(L"." + upper), upper + L"data");
         EXPECT_EQ(DefaultValue(command), L"\"" + folder + L"\\tool.exe\" %1");
 
-        utiltest::PostClick(window, IDC_EXTMAP_APPLY);
+        modal::PostClick(window, IDC_EXTMAP_APPLY);
         AnswerAndWait(window, Message(window, override_), IDYES);
         EXPECT_EQ(DefaultValue(command), L"\"" + folder + L"\\other.exe\" %1");
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
@@ -393,7 +385,7 @@ TEST_F(FileTypeDialogTest, ApplyingAgainAsksBeforeOverridingAndNoKeepsTheBinding
 
 TEST_F(FileTypeDialogTest, ExeAndDllAreRefusedButCapitalsPass)
 {
-    utiltest::RunDialog(dialog, [&](HWND window) {
+    modal::RunDialog(dialog, [&](HWND window) {
         for (const wchar_t* name : {L"tool.exe", L"lib.dll"}) {
             Pick(window, IDC_EXTMAP_CHOOSE_EXTENSION, L"sample." + upper);
             SendMessageW(window, WM_NULL, 0, 0);
@@ -415,7 +407,7 @@ TEST_F(FileTypeDialogTest, ExeAndDllAreRefusedButCapitalsPass)
 
 TEST_F(FileTypeDialogTest, ACancelledPickerEmptiesItsChoice)
 {
-    utiltest::RunDialog(dialog, [&](HWND window) {
+    modal::RunDialog(dialog, [&](HWND window) {
         Pick(window, IDC_EXTMAP_CHOOSE_EXTENSION, L"second." + lower);
         Pick(window, IDC_EXTMAP_CHOOSE_PROGRAM, L"tool.exe");
         SendMessageW(window, WM_NULL, 0, 0);
@@ -428,7 +420,7 @@ TEST_F(FileTypeDialogTest, ACancelledPickerEmptiesItsChoice)
         CancelPicker(window, IDC_EXTMAP_CHOOSE_PROGRAM, {L"Program (*.exe)"});
         EXPECT_EQ(ItemText(window, IDC_EXTMAP_PROGRAM), L"");
         EXPECT_EQ(dialog.chosenProgram, L"");
-        utiltest::Click(window, IDC_EXTMAP_APPLY);
+        modal::Click(window, IDC_EXTMAP_APPLY);
         NoMessage(window);
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     });

@@ -9,6 +9,9 @@
 #include "utility_frame.h"
 
 using namespace dialogscript;
+using modal::Popup;
+using modal::RunScripted;
+using modal::Session;
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include "shellpick_dialog.h"
 
 using namespace dialogscript;
+using modal::Popup;
+using modal::RunScripted;
+using modal::Session;
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "buttons_status_extmap_driver.h"
+#include "modal_driver.h"
 #include "resource.h"
 #include "status_dialog.h"
 #include "status_figures.h"
 
-using utiltest::ItemText;
-using utiltest::WaitFor;
+using modal::ItemText;
+using modal::WaitFor;
 
 namespace {
 
@@ -104,7 +104,7 @@ public:
                            &process_)) {
             CloseHandle(process_.hThread);
             // Listed only once the system has it running.
-            WaitForInputIdle(process_.hProcess, utiltest::kWaitMs);
+            WaitForInputIdle(process_.hProcess, modal::kWaitMs);
         }
     }
     ~Helper()
@@ -112,7 +112,7 @@ public:
         if (!process_.hProcess)
             return;
         TerminateProcess(process_.hProcess, 1);
-        WaitForSingleObject(process_.hProcess, utiltest::kWaitMs);
+        WaitForSingleObject(process_.hProcess, modal::kWaitMs);
         CloseHandle(process_.hProcess);
     }
     Helper(const Helper&) = delete;
@@ -121,7 +121,7 @@ public:
     bool started() const { return process_.hProcess != nullptr; }
     DWORD id() const { return process_.dwProcessId; }
     bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
-    bool WaitEnded() const { return WaitForSingleObject(process_.hProcess, utiltest::kWaitMs) == WAIT_OBJECT_0; }
+    bool WaitEnded() const { return WaitForSingleObject(process_.hProcess, modal::kWaitMs) == WAIT_OBJECT_0; }
     DWORD ExitCode() const
     {
         DWORD code = 0;
@@ -163,16 +163,7 @@ std::vector<Row> ListRows(HWND dialog)
 
 std::vector<std::wstring> ComboItems(HWND dialog)
 {
-    HWND combo = GetDlgItem(dialog, IDC_STATUS_PROCESSES);
-    std::vector<std::wstring> items;
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
+    return modal::ComboTexts(GetDlgItem(dialog, IDC_STATUS_PROCESSES));
 }
 
 bool Visible(HWND dialog, int id)
@@ -266,7 +257,7 @@ protected:
     // Runs the dialog; drive works it, then the dialog is cancelled.
     void Run(const std::function<void(HWND)>& drive)
     {
-        utiltest::RunDialog(dialog, [&](HWND window) {
+        modal::RunDialog(dialog, [&](HWND window) {
             drive(window);
             PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
         });
@@ -278,7 +269,7 @@ protected:
 TEST_F(StatusDialogTest, OpensOnTheMemoryTabWithTheControlsInTheirPlaces)
 {
     Run([](HWND window) {
-        EXPECT_EQ(utiltest::CaptionOf(window), L"Статус системы");
+        EXPECT_EQ(modal::TextOf(window), L"Статус системы");
         HWND tabs = GetDlgItem(window, IDC_STATUS_TABS);
         ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 5);
         const wchar_t* names[] = {L"Memory", L"NAND", L"CF", L"Process", L"Module"};
@@ -395,12 +386,12 @@ TEST_F(StatusDialogTest, AProcessIsListedByItsFileNameAndStopped)
 
         // Stop without a selected row does nothing.
         ASSERT_EQ(SelectionMark(window), -1);
-        utiltest::Click(window, IDC_STATUS_STOP);
+        modal::Click(window, IDC_STATUS_STOP);
         EXPECT_TRUE(helper.running());
 
         TapRow(window, RowOf(ListRows(window), helper.id()));
         ASSERT_EQ(SelectionMark(window), RowOf(ListRows(window), helper.id()));
-        utiltest::Click(window, IDC_STATUS_STOP);
+        modal::Click(window, IDC_STATUS_STOP);
         EXPECT_TRUE(helper.WaitEnded());
         EXPECT_EQ(helper.ExitCode(), 0u);
         // The list was refilled at once and has no selection.
@@ -440,7 +431,7 @@ TEST_F(StatusDialogTest, ProcessesBeyondTheThirtySecondAreListedAndCanBeStopped)
         EXPECT_EQ(rows[row].name, L"status_helper.exe");
         TapRow(window, row);
         ASSERT_EQ(SelectionMark(window), row);
-        utiltest::Click(window, IDC_STATUS_STOP);
+        modal::Click(window, IDC_STATUS_STOP);
         EXPECT_TRUE(target->WaitEnded());
         for (const auto& helper : helpers) {
             if (helper.get() != target) {
@@ -510,18 +501,18 @@ TEST_F(StatusDialogTest, AFailedSnapshotSaysErrorAndLeavesTheModuleTabEmpty)
         dialog.takeProcessSnapshot = failingSnapshot;
         for (int tab : {StatusDialog::ModuleTab, StatusDialog::ProcessTab}) {
             PostSelectTab(window, tab);
-            HWND box = utiltest::WaitForOwned(window);
+            HWND box = modal::WaitForOwned(window);
             ASSERT_NE(box, nullptr) << tab;
-            EXPECT_EQ(utiltest::MessageText(box), L"Error!");
-            EXPECT_EQ(utiltest::CaptionOf(box), L"status_test");
-            utiltest::Answer(box, IDOK);
-            ASSERT_TRUE(utiltest::WaitClosed(box));
+            EXPECT_EQ(modal::MessageText(box), L"Error!");
+            EXPECT_EQ(modal::TextOf(box), L"status_test");
+            modal::Answer(box, IDOK);
+            ASSERT_TRUE(modal::WaitClosed(box));
             // The page's handler has finished once the dialog answers again.
             SendMessageW(window, WM_NULL, 0, 0);
             EXPECT_TRUE(ListRows(window).empty()) << tab;
             EXPECT_TRUE(ComboItems(window).empty()) << tab;
             // No further message: the module list was not filled for an old id.
-            EXPECT_EQ(utiltest::WaitForOwned(window, 0), nullptr);
+            EXPECT_EQ(modal::WaitForOwned(window, 0), nullptr);
         }
     });
 }

@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "modal_driver.h"
+
 namespace pickertest {
-
-// Generous: the machine may be small and busy.
-constexpr DWORD kWaitMs = 30000;
-
-// Polls until the condition holds or the time runs out.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
 
 // Runs pick(request) on this thread; meanwhile drive runs on a second thread
 // with the picker's window (a dialog of this thread with the caption given).
@@ -25,10 +21,6 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = kWaitMs);
 BOOL RunPicker(const std::function<BOOL(OPENFILENAMEW*)>& pick, OPENFILENAMEW* request,
                const std::wstring& caption, const std::function<void(HWND picker)>& drive);
 
-// A visible dialog of the thread with this caption (any caption when empty)
-// and, when owner is given, owned by it; or null.
-HWND FindDialog(DWORD thread, const std::wstring& caption, HWND owner = nullptr);
-
 struct ListEntry {
     std::wstring name;
     int image;
@@ -36,6 +28,8 @@ struct ListEntry {
 };
 
 std::vector<ListEntry> ListEntries(HWND picker);
+// The same of any list view: each entry's text and image.
+std::vector<ListEntry> ListViewEntries(HWND list);
 // Index of the entry named so, or -1.
 int IndexOf(HWND picker, const std::wstring& name);
 // Name of the selected entry ("" when none).

@@ -3,61 +3,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "file_picker.h"
-#include "message_box.h"
 
 namespace pickertest {
 
 namespace {
-
-struct DialogSearch {
-    const std::wstring* caption;
-    HWND owner;
-    HWND found;
-};
-
-std::wstring TextOf(HWND window)
-{
-    wchar_t text[512] = {};
-    SendMessageW(window, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam)
-{
-    DialogSearch& search = *reinterpret_cast<DialogSearch*>(lParam);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, ARRAYSIZE(className));
-    if (wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window))
-        return TRUE;
-    if (!search.caption->empty() && TextOf(window) != *search.caption)
-        return TRUE;
-    if (search.owner && GetWindow(window, GW_OWNER) != search.owner)
-        return TRUE;
-    search.found = window;
-    return FALSE;
-}
-
-BOOL CALLBACK CancelDialog(HWND window, LPARAM)
-{
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, ARRAYSIZE(className));
-    if (wcscmp(className, L"#32770") == 0)
-        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
-
-void CancelEverything(DWORD thread)
-{
-    WaitFor([&] {
-        if (!FindDialog(thread, L""))
-            return true;
-        EnumThreadWindows(thread, CancelDialog, 0);
-        return false;
-    });
-}
 
 HWND List(HWND picker)
 {
@@ -71,50 +21,22 @@ LPARAM Point(const RECT& r)
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-HWND FindDialog(DWORD thread, const std::wstring& caption, HWND owner)
-{
-    DialogSearch search = {&caption, owner, nullptr};
-    EnumThreadWindows(thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 BOOL RunPicker(const std::function<BOOL(OPENFILENAMEW*)>& pick, OPENFILENAMEW* request,
                const std::wstring& caption, const std::function<void(HWND picker)>& drive)
 {
     const DWORD thread = GetCurrentThreadId();
-    std::thread driver([&] {
-        HWND picker = nullptr;
-        if (!WaitFor([&] { return (picker = FindDialog(thread, caption)) != nullptr; })) {
-            ADD_FAILURE() << "the picker did not show";
-            CancelEverything(thread);
-            return;
-        }
-        drive(picker);
-        if (!WaitFor([&] { return !IsWindow(picker); })) {
-            ADD_FAILURE() << "the picker is still open";
-            CancelEverything(thread);
-        }
-    });
-    const BOOL result = pick(request);
-    driver.join();
-    return result;
+    return static_cast<BOOL>(modal::RunModal([&] { return static_cast<INT_PTR>(pick(request)); },
+                                             [&] { return modal::FindDialog(thread, caption); }, drive, "picker"));
 }
 
 std::vector<ListEntry> ListEntries(HWND picker)
 {
+    return ListViewEntries(List(picker));
+}
+
+std::vector<ListEntry> ListViewEntries(HWND list)
+{
     std::vector<ListEntry> entries;
-    HWND list = List(picker);
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         wchar_t text[MAX_PATH] = {};
@@ -154,7 +76,7 @@ std::wstring SelectedName(HWND picker)
 
 std::wstring ControlText(HWND picker, int id)
 {
-    return TextOf(GetDlgItem(picker, id));
+    return modal::TextOf(GetDlgItem(picker, id));
 }
 
 std::wstring FolderShown(HWND picker)
@@ -172,16 +94,7 @@ std::wstring FolderShown(HWND picker)
 
 std::vector<std::wstring> FolderChoices(HWND picker)
 {
-    std::vector<std::wstring> choices;
-    HWND combo = GetDlgItem(picker, picker::kFolderCombo);
-    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(ARRAYSIZE(text)))
-            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        choices.push_back(text);
-    }
-    return choices;
+    return modal::ComboTexts(GetDlgItem(picker, picker::kFolderCombo));
 }
 
 void SetName(HWND picker, const std::wstring& text)
@@ -240,15 +153,12 @@ void ClickButton(HWND picker, int id)
 
 HWND WaitForMessageBox(HWND picker)
 {
-    const DWORD thread = GetWindowThreadProcessId(picker, nullptr);
-    HWND box = nullptr;
-    WaitFor([&] { return (box = FindDialog(thread, L"", picker)) != nullptr; });
-    return box;
+    return modal::WaitForOwnedDialog(picker);
 }
 
 std::wstring MessageBoxText(HWND box)
 {
-    return ControlText(box, msgbox::kTextId);
+    return modal::MessageText(box);
 }
 
 void DismissMessageBox(HWND box)
