@@ -2,9 +2,12 @@
 
 #include <cwchar>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "bitmap_file.h"
+#include "host_path.h"
+#include "scoped_win.h"
 
 namespace {
 
@@ -14,11 +17,6 @@ bool IsDotEntry(const WIN32_FIND_DATAW& data)
 {
     const wchar_t* n = data.cFileName;
     return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0));
-}
-
-bool HasDrive(const wchar_t* path)
-{
-    return path[0] != 0 && path[1] == L':';
 }
 
 // The folders that Wine makes at the root of its drive C:, which is the
@@ -140,16 +138,11 @@ void DeviceInitProcess()
 
 void ToDevicePath(wchar_t* path)
 {
-    if (!path || !HasDrive(path))
+    if (!path)
         return;
-    size_t length = wcslen(path);
-    if (length == 2) {
-        // "C:" alone is the device's root.
-        path[0] = L'\\';
-        path[1] = 0;
-        return;
-    }
-    memmove(path, path + 2, (length - 1) * sizeof(wchar_t));
+    // The device path is never longer than the host's: it fits in place.
+    const std::wstring device = DevicePathOfHost(path);
+    wmemcpy(path, device.c_str(), device.size() + 1);
 }
 
 DWORD DeviceModuleFileName(HMODULE module, wchar_t* buffer, DWORD count)
@@ -171,19 +164,12 @@ bool ToHostPath(const wchar_t* devicePath, wchar_t* buffer, size_t count)
 {
     if (!devicePath || count == 0)
         return false;
-    const bool needsDrive = devicePath[0] == L'\\' && devicePath[1] != L'\\';
-    const size_t length = wcslen(devicePath) + (needsDrive ? 2 : 0);
-    if (length + 1 > count) {
+    const std::wstring host = HostPathOfDevice(devicePath);
+    if (host.size() + 1 > count) {
         buffer[0] = 0;
         return false;
     }
-    if (needsDrive) {
-        buffer[0] = L'C';
-        buffer[1] = L':';
-        wcscpy(buffer + 2, devicePath);
-    } else {
-        wcscpy(buffer, devicePath);
-    }
+    wmemcpy(buffer, host.c_str(), host.size() + 1);
     return true;
 }
 
@@ -199,19 +185,19 @@ HANDLE DeviceFindFirstFile(const wchar_t* pattern, WIN32_FIND_DATAW* data)
             return INVALID_HANDLE_VALUE;
         }
     }
-    HANDLE search = FindFirstFileW(pattern, data);
-    if (search == INVALID_HANDLE_VALUE)
-        return search;
+    ScopedFind search(FindFirstFileW(pattern, data));
+    if (!search)
+        return INVALID_HANDLE_VALUE;
     const bool ofRoot = PatternSearchesRoot(pattern);
     while (Skipped(*data, ofRoot)) {
-        if (!FindNextFileW(search, data)) {
-            FindClose(search);
+        if (!FindNextFileW(search.get(), data)) {
+            search.reset();
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
     }
-    NoteSearch(search, ofRoot);
-    return search;
+    NoteSearch(search.get(), ofRoot);
+    return search.release();
 }
 
 BOOL DeviceFindNextFile(HANDLE search, WIN32_FIND_DATAW* data)
@@ -256,15 +242,14 @@ bool DeviceIsOwnEntry(const wchar_t* path)
     // path itself for an entry of the device's own, the link's target (on
     // the host's drive Z:, or elsewhere on C:) otherwise. Reading attributes
     // is not held up by another program's sharing mode.
-    HANDLE handle = CreateFileW(full, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const ScopedFile handle(CreateFileW(full, FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle)
         return false;
     wchar_t resolved[MAX_PATH + 8];
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, resolved, ARRAYSIZE(resolved), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    CloseHandle(handle);
+    const DWORD length = GetFinalPathNameByHandleW(handle.get(), resolved, ARRAYSIZE(resolved),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= ARRAYSIZE(resolved))
         return false;
     const wchar_t* place = resolved;
@@ -288,10 +273,9 @@ bool DeviceClaimFile(const wchar_t* path, bool* created)
     // A new file fails on any entry of that name, a link leading nowhere
     // included, where a plain create would follow the link and make its
     // target on the host.
-    HANDLE file = CreateFileW(full, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const ScopedFile file(CreateFileW(full, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
-    CloseHandle(file);
     *created = true;
     return true;
 }
@@ -301,18 +285,16 @@ BitmapFault DeviceCheckBitmapFile(const wchar_t* path)
     wchar_t host[MAX_PATH];
     if (!ToHostPath(path, host, ARRAYSIZE(host)))
         return BitmapFault::Unreadable;
-    HANDLE file = CreateFileW(host, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const ScopedFile file(CreateFileW(host, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return BitmapFault::Unreadable;
     unsigned char head[kBitmapHeadBytes];
-    LARGE_INTEGER size;
+    uint64_t size = 0;
     DWORD got = 0;
-    const bool read = GetFileSizeEx(file, &size) && ReadFile(file, head, sizeof(head), &got, nullptr);
-    CloseHandle(file);
-    if (!read)
+    if (!DeviceFileSize(file.get(), &size) || !ReadFile(file.get(), head, sizeof(head), &got, nullptr))
         return BitmapFault::Unreadable;
-    return CheckBitmapFile(head, got, static_cast<uint64_t>(size.QuadPart));
+    return CheckBitmapFile(head, got, size);
 }
 
 HBITMAP DeviceLoadDIBitmap(const wchar_t* path)
@@ -411,6 +393,21 @@ BOOL DeviceGetMouseMovePoints(POINT* points, UINT count, UINT* got)
     return TRUE;
 }
 
+int DeviceMenuItemCount(HMENU menu)
+{
+    return GetMenuItemCount(menu);
+}
+
+int DeviceMenuString(HMENU menu, UINT item, wchar_t* text, int count, UINT flags)
+{
+    return GetMenuStringW(menu, item, text, count, flags);
+}
+
+BOOL DeviceInsertMenuItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info)
+{
+    return InsertMenuItemW(menu, item, byPosition, info);
+}
+
 bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target)
 {
     return MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -418,11 +415,12 @@ bool DeviceReplaceFile(const wchar_t* source, const wchar_t* target)
 
 bool DeviceFileSize(HANDLE file, uint64_t* size)
 {
-    // The device's GetFileSize returns the low and high words; the desktop's
-    // GetFileSizeEx gives the same as one number.
-    LARGE_INTEGER bytes;
-    if (!GetFileSizeEx(file, &bytes))
+    // The device's GetFileSize returns the low and high words; a low word of
+    // all ones is a size, not a failure, when the last error says so.
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         return false;
-    *size = static_cast<uint64_t>(bytes.QuadPart);
+    *size = (static_cast<uint64_t>(high) << 32) | low;
     return true;
 }

@@ -15,15 +15,16 @@
 // the device's work area above its task bar.
 void DeviceInitProcess();
 
-// Device paths have no drive letter. Turns "C:\x" into "\x" in place.
+// Device paths have no drive letter. Turns "C:\x" into "\x" in place; a path
+// on another drive stays as it is (DevicePathOfHost, host_path.h).
 void ToDevicePath(wchar_t* path);
 
 // Full path of a module as the device names it (no drive letter), cut to count
 // characters including the terminator. Returns the length.
 DWORD DeviceModuleFileName(HMODULE module, wchar_t* buffer, DWORD count);
 
-// The desktop's shell calls want a drive: "\x" becomes "C:\x". Returns false when
-// it does not fit.
+// The desktop's shell calls want a drive: "\x" becomes "C:\x" (HostPathOfDevice,
+// host_path.h). Returns false when it does not fit.
 bool ToHostPath(const wchar_t* devicePath, wchar_t* buffer, size_t count);
 
 // Directory searches as on the device: "." and ".." are never returned, the
@@ -107,6 +108,14 @@ BOOL DeviceGetOpenFileName(OPENFILENAMEW* request);
 // The device's own message box, sized for its screen and centred on its work
 // area, with MessageBoxW's contract (message_box.cpp).
 int DeviceMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
+// Menus: the device's user32 counts a menu's entries, reads an entry's text
+// and inserts a described entry only through GetMenuItemInfoW, InsertMenuW
+// and SetMenuItemInfoW; on the desktop these are GetMenuItemCount,
+// GetMenuStringW and InsertMenuItemW, with their contracts.
+int DeviceMenuItemCount(HMENU menu);
+int DeviceMenuString(HMENU menu, UINT item, wchar_t* text, int count, UINT flags);
+BOOL DeviceInsertMenuItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
 
 // Replaces target by the complete file source in one step, so that a reader
 // sees either the old or the new content, never half of it.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scoped_win.h"
+
 namespace {
 
 // The fixed parts of the two template forms and their items.
@@ -52,29 +54,24 @@ size_t SkipField(const BYTE* bytes, size_t size, size_t offset)
 // average width of the alphabet (rounded) and the character height.
 bool MeasureBaseUnits(const DialogTemplateLayout& layout, SIZE* units)
 {
-    HDC screen = GetDC(nullptr);
-    if (!screen)
+    const ScopedWindowDc screen(nullptr);
+    if (!screen.valid())
         return false;
-    const int pixels = MulDiv(layout.points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    HFONT font = CreateFontW(-pixels, 0, 0, 0, layout.weight, layout.italic, FALSE, FALSE, layout.charset, 0, 0,
-                             PROOF_QUALITY, FF_DONTCARE, layout.face.c_str());
-    bool measured = false;
-    if (font) {
-        HGDIOBJ old = SelectObject(screen, font);
-        static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        SIZE extent = {};
-        TEXTMETRICW metrics = {};
-        if (GetTextExtentPoint32W(screen, kAlphabet, ARRAYSIZE(kAlphabet) - 1, &extent) &&
-            GetTextMetricsW(screen, &metrics) && extent.cx > 0 && metrics.tmHeight > 0) {
-            units->cx = (extent.cx / 26 + 1) / 2;
-            units->cy = metrics.tmHeight;
-            measured = units->cx > 0;
-        }
-        SelectObject(screen, old);
-        DeleteObject(font);
-    }
-    ReleaseDC(nullptr, screen);
-    return measured;
+    const int pixels = MulDiv(layout.points, GetDeviceCaps(screen.get(), LOGPIXELSY), 72);
+    const ScopedFont font(CreateFontW(-pixels, 0, 0, 0, layout.weight, layout.italic, FALSE, FALSE, layout.charset,
+                                      0, 0, PROOF_QUALITY, FF_DONTCARE, layout.face.c_str()));
+    if (!font)
+        return false;
+    const ScopedSelect selected(screen.get(), font.get());
+    static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE extent = {};
+    TEXTMETRICW metrics = {};
+    if (!GetTextExtentPoint32W(screen.get(), kAlphabet, ARRAYSIZE(kAlphabet) - 1, &extent) ||
+        !GetTextMetricsW(screen.get(), &metrics) || extent.cx <= 0 || metrics.tmHeight <= 0)
+        return false;
+    units->cx = (extent.cx / 26 + 1) / 2;
+    units->cy = metrics.tmHeight;
+    return units->cx > 0;
 }
 
 void ScaleShort(BYTE* at, LONG device, LONG here)

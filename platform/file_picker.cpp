@@ -49,6 +49,7 @@
 
 #include "device.h"
 #include "memory_template.h"
+#include "scoped_win.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -114,40 +115,33 @@ void ShowMessage(HWND owner, const std::wstring& caption, const std::wstring& te
 
 void DrawFolder(HDC dc, int x)
 {
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(160, 112, 16));
-    HBRUSH tab = CreateSolidBrush(RGB(232, 176, 48));
-    HBRUSH body = CreateSolidBrush(RGB(255, 212, 96));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, tab);
-    Rectangle(dc, x + 1, 2, x + 8, 6);
-    SelectObject(dc, body);
+    ScopedPen pen(CreatePen(PS_SOLID, 1, RGB(160, 112, 16)));
+    ScopedBrush tab(CreateSolidBrush(RGB(232, 176, 48)));
+    ScopedBrush body(CreateSolidBrush(RGB(255, 212, 96)));
+    ScopedSelect penSelected(dc, pen.get());
+    {
+        ScopedSelect tabSelected(dc, tab.get());
+        Rectangle(dc, x + 1, 2, x + 8, 6);
+    }
+    ScopedSelect bodySelected(dc, body.get());
     Rectangle(dc, x + 1, 4, x + 15, 14);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(body);
-    DeleteObject(tab);
-    DeleteObject(pen);
 }
 
 void DrawUpArrow(HDC dc, int x)
 {
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 96, 0));
-    HBRUSH brush = CreateSolidBrush(RGB(32, 160, 32));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    ScopedPen pen(CreatePen(PS_SOLID, 1, RGB(0, 96, 0)));
+    ScopedBrush brush(CreateSolidBrush(RGB(32, 160, 32)));
+    ScopedSelect penSelected(dc, pen.get());
+    ScopedSelect brushSelected(dc, brush.get());
     const POINT arrow[] = {{x + 8, 5}, {x + 12, 9}, {x + 10, 9}, {x + 10, 12}, {x + 6, 12}, {x + 6, 9}, {x + 4, 9}};
     Polygon(dc, arrow, ARRAYSIZE(arrow));
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
 }
 
 void DrawPage(HDC dc, int x)
 {
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(96, 96, 96));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    ScopedPen pen(CreatePen(PS_SOLID, 1, RGB(96, 96, 96)));
+    ScopedSelect penSelected(dc, pen.get());
+    ScopedSelect brushSelected(dc, GetStockObject(WHITE_BRUSH));
     const POINT page[] = {{x + 3, 1}, {x + 10, 1}, {x + 13, 4}, {x + 13, 15}, {x + 3, 15}};
     Polygon(dc, page, ARRAYSIZE(page));
     MoveToEx(dc, x + 10, 1, nullptr);
@@ -157,9 +151,6 @@ void DrawPage(HDC dc, int x)
         MoveToEx(dc, x + 5, y, nullptr);
         LineTo(dc, x + 11, y);
     }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 
 // Up, folder and file, in the order of kImageUp, kImageFolder, kImageFile.
@@ -169,23 +160,25 @@ HIMAGELIST CreateListImages()
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0);
     if (!images)
         return nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP strip = CreateCompatibleBitmap(screen, 48, 16);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, strip);
-    RECT all = {0, 0, 48, 16};
-    HBRUSH background = CreateSolidBrush(transparent);
-    FillRect(dc, &all, background);
-    DeleteObject(background);
-    DrawFolder(dc, 16 * picker::kImageUp);
-    DrawUpArrow(dc, 16 * picker::kImageUp);
-    DrawFolder(dc, 16 * picker::kImageFolder);
-    DrawPage(dc, 16 * picker::kImageFile);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ImageList_AddMasked(images, strip, transparent);
-    DeleteObject(strip);
+    ScopedMemoryDc dc;
+    ScopedBitmap strip;
+    {
+        ScopedWindowDc screen(nullptr);
+        dc.reset(CreateCompatibleDC(screen.get()));
+        strip.reset(CreateCompatibleBitmap(screen.get(), 48, 16));
+    }
+    {
+        ScopedSelect stripSelected(dc.get(), strip.get());
+        RECT all = {0, 0, 48, 16};
+        ScopedBrush background(CreateSolidBrush(transparent));
+        FillRect(dc.get(), &all, background.get());
+        DrawFolder(dc.get(), 16 * picker::kImageUp);
+        DrawUpArrow(dc.get(), 16 * picker::kImageUp);
+        DrawFolder(dc.get(), 16 * picker::kImageFolder);
+        DrawPage(dc.get(), 16 * picker::kImageFile);
+    }
+    dc.reset();
+    ImageList_AddMasked(images, strip.get(), transparent);
     return images;
 }
 
@@ -271,8 +264,8 @@ std::vector<Entry> ReadFolder(const Picker& p)
     const std::vector<std::wstring> masks = CurrentMasks(p);
     const std::wstring pattern = (p.folder == L"\\" ? std::wstring() : p.folder) + L"\\*";
     WIN32_FIND_DATAW found;
-    HANDLE search = DeviceFindFirstFile(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    ScopedFind search(DeviceFindFirstFile(pattern.c_str(), &found));
+    if (!search)
         return entries;
     do {
         const std::wstring name = found.cFileName;
@@ -281,8 +274,7 @@ std::vector<Entry> ReadFolder(const Picker& p)
         const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (folder || picker::MatchesAnyMask(name, masks))
             entries.push_back({name, folder});
-    } while (DeviceFindNextFile(search, &found));
-    FindClose(search);
+    } while (DeviceFindNextFile(search.get(), &found));
     picker::SortEntries(entries);
     return entries;
 }
@@ -661,13 +653,12 @@ BOOL picker::Pick(OPENFILENAMEW* request)
     if (request->nFilterIndex >= 1 && request->nFilterIndex <= p.filters.size())
         p.filterIndex = request->nFilterIndex - 1;
     ChooseStart(p);
-    p.images = CreateListImages();
+    ScopedImageList images(CreateListImages());
+    p.images = images.get();
 
     HWND owner = request->hwndOwner && IsWindow(request->hwndOwner) ? request->hwndOwner : nullptr;
     const MemoryDialogTemplate dialogTemplate = BuildTemplate();
     INT_PTR result = DialogBoxIndirectParamW(reinterpret_cast<HINSTANCE>(&__ImageBase), dialogTemplate.Get(), owner,
                                              PickerProc, reinterpret_cast<LPARAM>(&p));
-    if (p.images)
-        ImageList_Destroy(p.images);
     return result == IDOK;
 }

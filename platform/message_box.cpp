@@ -39,6 +39,7 @@
 
 #include "device.h"
 #include "memory_template.h"
+#include "scoped_win.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -122,27 +123,14 @@ MemoryDialogTemplate BuildTemplate(const Box& box)
 // Measures texts in one font; the font stays selected while it lives.
 class Measure {
 public:
-    Measure(HWND window, HFONT font) : window_(window), dc_(GetDC(window))
-    {
-        old_ = dc_ && font ? SelectObject(dc_, font) : nullptr;
-    }
-    ~Measure()
-    {
-        if (dc_) {
-            if (old_)
-                SelectObject(dc_, old_);
-            ReleaseDC(window_, dc_);
-        }
-    }
-    Measure(const Measure&) = delete;
-    Measure& operator=(const Measure&) = delete;
+    Measure(HWND window, HFONT font) : dc_(window), selected_(dc_.get(), dc_.valid() ? font : nullptr) {}
 
     // The size of text wrapped within width.
     SIZE Wrapped(const std::wstring& text, int width) const
     {
         RECT r = {0, 0, width, 0};
-        if (dc_)  // an empty text still takes a line, as the static draws it
-            DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | msgbox::kTextFormat);
+        if (dc_.valid())  // an empty text still takes a line, as the static draws it
+            DrawTextW(dc_.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | msgbox::kTextFormat);
         return {r.right, r.bottom};
     }
 
@@ -150,15 +138,14 @@ public:
     int Line(const std::wstring& text) const
     {
         SIZE size = {};
-        if (dc_ && !text.empty())
-            GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+        if (dc_.valid() && !text.empty())
+            GetTextExtentPoint32W(dc_.get(), text.c_str(), static_cast<int>(text.size()), &size);
         return size.cx;
     }
 
 private:
-    HWND window_;
-    HDC dc_;
-    HGDIOBJ old_;
+    ScopedWindowDc dc_;
+    ScopedSelect selected_;
 };
 
 // A text too high for the box, cut: as much of its start as fits, an ellipsis,
@@ -202,14 +189,12 @@ int CaptionWidth(const std::wstring& caption)
     metrics.cbSize = sizeof(metrics);
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
         return 0;
-    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    const ScopedFont font(CreateFontIndirectW(&metrics.lfCaptionFont));
     int width = 0;
     {
-        Measure measure(nullptr, font);
+        Measure measure(nullptr, font.get());
         width = measure.Line(caption);
     }
-    if (font)
-        DeleteObject(font);
     return width + GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFIXEDFRAME) + 2 * msgbox::kMargin;
 }
 

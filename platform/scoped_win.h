@@ -6,6 +6,7 @@
 // the rest.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -92,10 +93,26 @@ struct IconTraits {
     static void Close(Handle h) { DestroyIcon(h); }
 };
 
+struct ImageListTraits {
+    using Handle = HIMAGELIST;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { ImageList_Destroy(h); }
+};
+
+struct ViewTraits {
+    using Handle = void*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { UnmapViewOfFile(h); }
+};
+
 }  // namespace scoped
 
 // A file from CreateFileW.
 using ScopedFile = scoped::Owner<scoped::FileTraits>;
+// A toolhelp snapshot from CreateToolhelp32Snapshot (INVALID_HANDLE_VALUE when
+// it failed), closed with CloseHandle as the device's CloseToolhelp32Snapshot
+// closes it.
+using ScopedSnapshot = scoped::Owner<scoped::FileTraits>;
 // A process, thread, event or mapping: null when the call failed.
 using ScopedHandle = scoped::Owner<scoped::KernelTraits>;
 // A search from FindFirstFileW.
@@ -115,6 +132,21 @@ using ScopedMemoryDc = scoped::Owner<scoped::MemoryDcTraits>;
 // An icon from CreateIconIndirect, ExtractIconExW or ImageList_GetIcon.
 using ScopedIcon = scoped::Owner<scoped::IconTraits>;
 
+// An image list from ImageList_Create.
+using ScopedImageList = scoped::Owner<scoped::ImageListTraits>;
+// A view of a file mapping from MapViewOfFile.
+using ScopedView = scoped::Owner<scoped::ViewTraits>;
+
+// Opens a registry key with the access asked for: not valid when it cannot be
+// opened (a missing key, or access refused).
+inline ScopedRegKey OpenRegKey(HKEY root, const wchar_t* path, REGSAM access)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, access, &key) != ERROR_SUCCESS)
+        return ScopedRegKey();
+    return ScopedRegKey(key);
+}
+
 // Closes a handle kept in a plain variable that outlives any scope (the home
 // screen's shared state) through its owner, and leaves the variable empty:
 // CloseKept<ScopedBrush>(menuBrush).
@@ -125,10 +157,12 @@ void CloseKept(typename OwnerType::Handle& handle)
     handle = OwnerType().get();
 }
 
-// A window's DC from GetDC, given back with ReleaseDC.
+// A window's DC from GetDC, given back with ReleaseDC. The second form takes
+// over a DC of window that another call gave (GetWindowDC).
 class ScopedWindowDc {
 public:
     explicit ScopedWindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ScopedWindowDc(HWND window, HDC dc) : window_(window), dc_(dc) {}
     ~ScopedWindowDc()
     {
         if (dc_)

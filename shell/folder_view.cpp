@@ -177,7 +177,7 @@ bool PathMenuFolder(UINT command, wchar_t (&folder)[kTargetChars])
         return false;
     if (command > 100) {
         wchar_t text[kFileFilterChars];
-        if (!GetMenuStringW(pathMenu, command, text, ARRAYSIZE(text), MF_BYCOMMAND))
+        if (!DeviceMenuString(pathMenu, command, text, ARRAYSIZE(text), MF_BYCOMMAND))
             return false;
         CopyText(fileFilter, kFileFilterChars, text);
         command = kPathShownFolder;

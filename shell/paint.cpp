@@ -4,6 +4,7 @@
 
 #include "device.h"
 #include "pim_images.h"
+#include "scoped_win.h"
 #include "state.h"
 #include "text.h"
 
@@ -12,19 +13,6 @@
 namespace {
 
 constexpr int kAppointmentIndent = 15;
-
-// Selects a GDI object into a DC for one scope and puts the old one back.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~Selection() { SelectObject(dc_, old_); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 // The font of a widget: the main font when its param2 is set.
 struct WidgetFont {
@@ -82,7 +70,7 @@ void DrawPageName(HDC dc)
     const SkinHeader& h = skin.header;
     if (h.pageNameX >= kScreenWidth)
         return;
-    Selection font(dc, smallFontHandle);
+    ScopedSelect font(dc, smallFontHandle);
     ShadowedExtText(dc, h.pageNameX, h.pageNameY, paths->pageName, ShadowMode(smallFont), h.pageNameX + 1,
                     h.pageNameY + 1);
 }
@@ -94,7 +82,7 @@ void DrawSummaryLines(HDC dc, const PageItem& item, const Line* lines, int count
                       int (*hourOf)(const Line&))
 {
     WidgetFont font = FontOf(item);
-    Selection selected(dc, font.font);
+    ScopedSelect selected(dc, font.font);
     const int iconDrop = item.param2 ? 3 : 0;
     RECT text = item.rect;
     text.left += kAppointmentIndent;
@@ -184,17 +172,17 @@ void DrawItemIcon(HDC dc, int index)
     SetBkMode(dc, TRANSPARENT);
     switch (item.iconStyle) {
     case 3: {
-        Selection font(dc, mainFontHandle);
+        ScopedSelect font(dc, mainFontHandle);
         ShadowedExtText(dc, left + 20, top, item.label, ShadowMode(mainFont), left + 21, top + 1);
         break;
     }
     case 5: {
-        Selection font(dc, smallFontHandle);
+        ScopedSelect font(dc, smallFontHandle);
         ShadowedExtText(dc, left + 20, top + 2, item.label, ShadowMode(smallFont), left + 21, top + 3);
         break;
     }
     case 4: {
-        Selection font(dc, smallFontHandle);
+        ScopedSelect font(dc, smallFontHandle);
         RECT label = {left, top + 31, left + 32, top + 46};
         RECT shadow = {left + 1, top + 32, left + 33, top + 47};
         ShadowedDrawText(dc, item.label, label, shadow, DT_CENTER | DT_NOCLIP, ShadowMode(smallFont));
@@ -249,7 +237,7 @@ void DrawDateText(HDC dc, int index)
     else if (item.param1 & 16)
         format = DT_CENTER;
     WidgetFont font = FontOf(item);
-    Selection selected(dc, font.font);
+    ScopedSelect selected(dc, font.font);
     ShadowedDrawText(dc, date, item.rect, Moved(item.rect, 1, 1), format, font.shadow);
 }
 
@@ -257,7 +245,7 @@ void DrawOwnerName(HDC dc, int index)
 {
     const PageItem& item = itemTable[index];
     WidgetFont font = FontOf(item);
-    Selection selected(dc, font.font);
+    ScopedSelect selected(dc, font.font);
     ShadowedDrawText(dc, paths->ownerName, item.rect, Moved(item.rect, 1, 1), 0, font.shadow);
 }
 
@@ -274,13 +262,13 @@ void DrawTasks(HDC dc, int index)
 
 void DrawHotSpots(HDC dc)
 {
-    HPEN yellow = CreatePen(PS_SOLID, 0, RGB(255, 255, 0));
-    HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
-    HPEN green = CreatePen(PS_SOLID, 0, RGB(0, 255, 0));
-    HPEN blue = CreatePen(PS_SOLID, 0, RGB(0, 0, 255));
+    ScopedPen yellow(CreatePen(PS_SOLID, 0, RGB(255, 255, 0)));
+    ScopedPen red(CreatePen(PS_SOLID, 0, RGB(255, 0, 0)));
+    ScopedPen green(CreatePen(PS_SOLID, 0, RGB(0, 255, 0)));
+    ScopedPen blue(CreatePen(PS_SOLID, 0, RGB(0, 0, 255)));
     HGDIOBJ black = GetStockObject(BLACK_PEN);
-    Selection brush(dc, GetStockObject(NULL_BRUSH));
-    Selection pen(dc, black);
+    ScopedSelect brush(dc, GetStockObject(NULL_BRUSH));
+    ScopedSelect pen(dc, black);
     for (int i = 0; i < itemCount; ++i) {
         RECT r = itemTable[i].rect;
         HGDIOBJ typePen;
@@ -289,16 +277,16 @@ void DrawHotSpots(HDC dc)
             typePen = GetStockObject(WHITE_PEN);
             break;
         case OptionsButton:
-            typePen = green;
+            typePen = green.get();
             break;
         case PageButton:
-            typePen = red;
+            typePen = red.get();
             break;
         case SharedLink:
-            typePen = yellow;
+            typePen = yellow.get();
             break;
         default:
-            typePen = blue;
+            typePen = blue.get();
         }
         SelectObject(dc, black);
         Rectangle(dc, r.left, r.top, r.right, r.bottom);
@@ -309,9 +297,6 @@ void DrawHotSpots(HDC dc)
         SelectObject(dc, black);
         Rectangle(dc, r.left, r.top, r.right, r.bottom);
     }
-    SelectObject(dc, black);
-    for (HPEN made : {yellow, red, green, blue})
-        DeleteObject(made);
 }
 
 void LoadSystemImageLists()

@@ -6,6 +6,7 @@
 #include "codepage.h"
 #include "device.h"
 #include "resource.h"
+#include "scoped_win.h"
 #include "shell_protocol.h"
 #include "state.h"
 #include "text.h"
@@ -48,8 +49,7 @@ void ApplyFonts(uint16_t mainCode, uint16_t smallCode)
     if ((mainCode & kFontShapeBits) != (mainFont & kFontShapeBits) || !mainFontHandle) {
         HFONT made = CreateSkinFont(mainCode);
         if (made) {
-            if (mainFontHandle)
-                DeleteObject(mainFontHandle);
+            CloseKept<ScopedFont>(mainFontHandle);
             mainFontHandle = made;
         }
     }
@@ -57,11 +57,10 @@ void ApplyFonts(uint16_t mainCode, uint16_t smallCode)
     if ((smallCode & kFontShapeBits) != (smallFont & kFontShapeBits) || !smallFontHandle) {
         HFONT made = CreateSkinFont(smallCode);
         if (made) {
-            HFONT old = smallFontHandle;
+            // The list lets go of the old font before it is deleted.
+            const ScopedFont old(smallFontHandle);
             smallFontHandle = made;
             RedrawPimList();
-            if (old)
-                DeleteObject(old);
         }
     }
     smallFont = smallCode;
@@ -185,16 +184,16 @@ bool ParseSkinDescription(char bitmapCode[2], bool& hasCode)
         itemTable[i].kind = KindEmpty;
     }
 
-    HANDLE file = CreateFileW(paths->skinTextPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
     std::vector<char> bytes(kMaxSkinTextBytes);
     DWORD got = 0;
-    BOOL read = ReadFile(file, bytes.data(), static_cast<DWORD>(kMaxSkinTextBytes), &got, nullptr);
-    CloseHandle(file);
-    if (!read)
-        return false;
+    {
+        ScopedFile file(CreateFileW(paths->skinTextPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return false;
+        if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(kMaxSkinTextBytes), &got, nullptr))
+            return false;
+    }
 
     ParseSkinText(bytes.data(), got, skin);
     ApplySkinDescription();
@@ -212,8 +211,7 @@ bool LoadSkinBitmap()
     if (!loaded)
         return false;
     SelectObject(skinDC, loaded);
-    if (skinBitmap)
-        DeleteObject(skinBitmap);
+    CloseKept<ScopedBitmap>(skinBitmap);
     skinBitmap = loaded;
     return true;
 }
@@ -232,24 +230,20 @@ void LoadIconStrips()
     }
 
     ImageList_Remove(pimIcons, -1);
-    if (HBITMAP strip = LoadStripBitmap(named ? pimStrip : nullptr, IDB_PIM_ICONS)) {
-        ImageList_AddMasked(pimIcons, strip, RGB(0, 0, 255));
-        DeleteObject(strip);
-    }
+    if (ScopedBitmap strip{LoadStripBitmap(named ? pimStrip : nullptr, IDB_PIM_ICONS)})
+        ImageList_AddMasked(pimIcons, strip.get(), RGB(0, 0, 255));
 
     HICON icons[2] = {};
-    HBITMAP strip = named && GetFileAttributesW(taskbarStrip) != INVALID_FILE_ATTRIBUTES
-                        ? DeviceLoadDIBitmap(taskbarStrip)
-                        : nullptr;
+    ScopedBitmap strip(named && GetFileAttributesW(taskbarStrip) != INVALID_FILE_ATTRIBUTES
+                           ? DeviceLoadDIBitmap(taskbarStrip)
+                           : nullptr);
     if (strip) {
-        HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 2, 0);
+        ScopedImageList list(ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 2, 0));
         if (list) {
-            ImageList_AddMasked(list, strip, RGB(0, 0, 255));
-            icons[0] = ImageList_GetIcon(list, 0, ILD_TRANSPARENT);
-            icons[1] = ImageList_GetIcon(list, 1, ILD_TRANSPARENT);
-            ImageList_Destroy(list);
+            ImageList_AddMasked(list.get(), strip.get(), RGB(0, 0, 255));
+            icons[0] = ImageList_GetIcon(list.get(), 0, ILD_TRANSPARENT);
+            icons[1] = ImageList_GetIcon(list.get(), 1, ILD_TRANSPARENT);
         }
-        DeleteObject(strip);
     }
     const int builtIn[2] = {IDI_START_MENU, IDI_CLOSE_APP};
     for (int i = 0; i < 2; ++i)
@@ -260,8 +254,7 @@ void LoadIconStrips()
     SetTaskbarIcon(kStartMenuIconId, icons[0]);
     SetTaskbarIcon(kCloseAppIconId, icons[1]);
     for (int i = 0; i < 2; ++i) {
-        if (taskbarIcons[i])
-            DestroyIcon(taskbarIcons[i]);
+        CloseKept<ScopedIcon>(taskbarIcons[i]);
         taskbarIcons[i] = icons[i];
     }
 }

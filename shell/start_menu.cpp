@@ -196,7 +196,7 @@ void RemoveTaskEntries(UINT afterLastTask)
 // false (and to emptied again) when one cannot be copied.
 bool MoveEntries(HMENU from, HMENU to)
 {
-    const int count = GetMenuItemCount(from);
+    const int count = DeviceMenuItemCount(from);
     bool copied = count >= 0;
     for (int position = 0; copied && position < count; ++position) {
         wchar_t text[kTargetChars] = {};
@@ -212,11 +212,11 @@ bool MoveEntries(HMENU from, HMENU to)
             info.dwTypeData = text;
         }
         info.fState &= ~MFS_HILITE;
-        copied = copied && InsertMenuItemW(to, position, TRUE, &info);
+        copied = copied && DeviceInsertMenuItem(to, position, TRUE, &info);
     }
     // Each sub-menu now stands in one of the two: the other only lets go of it.
     HMENU released = copied ? from : to;
-    while (GetMenuItemCount(released) > 0 && RemoveMenu(released, 0, MF_BYPOSITION)) {
+    while (DeviceMenuItemCount(released) > 0 && RemoveMenu(released, 0, MF_BYPOSITION)) {
     }
     return copied;
 }
@@ -292,7 +292,7 @@ void ReleaseStartMenu()
 
 void DestroyMenuTree(HMENU menu)
 {
-    while (GetMenuItemCount(menu) > 0) {
+    while (DeviceMenuItemCount(menu) > 0) {
         if (HMENU subMenu = GetSubMenu(menu, 0))
             DestroyMenuTree(subMenu);
         if (!RemoveMenu(menu, 0, MF_BYPOSITION))

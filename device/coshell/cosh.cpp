@@ -8,7 +8,8 @@
 #include "cosh_logic.h"
 #include "coshell.h"
 
-int wmain() {
+int wmain()
+{
     std::wstring target;
     std::wstring parameters;
     if (!coshell::SplitToolCommandLine(coshell::SkipProgramName(GetCommandLineW()), &target, &parameters)) {

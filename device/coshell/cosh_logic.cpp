@@ -2,27 +2,33 @@
 
 #include <vector>
 
+#include "host_path.h"
+
 namespace coshell {
 namespace {
 
 template <typename Char>
-Char FoldAscii(Char c) {
+Char FoldAscii(Char c)
+{
     return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
 template <typename Char>
-bool IsBlank(Char c) {
+bool IsBlank(Char c)
+{
     return c == ' ' || c == '\t';
 }
 
-bool IsSeparator(wchar_t c) {
+bool IsSeparator(wchar_t c)
+{
     return c == L'\\' || c == L'/';
 }
 
 // Where a program name ending in ".exe" ends when nothing quotes it: right
 // after the first ".exe" that is followed by a blank or the end; npos if none.
 template <typename String>
-size_t ExeWordEnd(const String& text) {
+size_t ExeWordEnd(const String& text)
+{
     using Char = typename String::value_type;
     static const char kExe[] = ".exe";
     for (size_t i = 0; i + 4 <= text.size(); ++i) {
@@ -39,7 +45,8 @@ size_t ExeWordEnd(const String& text) {
 
 // An unquoted program token: to its ".exe", else to the first blank.
 template <typename String>
-size_t UnquotedProgramEnd(const String& text) {
+size_t UnquotedProgramEnd(const String& text)
+{
     size_t end = ExeWordEnd(text);
     if (end != String::npos) {
         return end;
@@ -53,7 +60,8 @@ size_t UnquotedProgramEnd(const String& text) {
 }
 
 template <typename String>
-size_t SkipBlanks(const String& text, size_t at) {
+size_t SkipBlanks(const String& text, size_t at)
+{
     while (at < text.size() && IsBlank(text[at])) {
         ++at;
     }
@@ -61,7 +69,8 @@ size_t SkipBlanks(const String& text, size_t at) {
 }
 
 template <typename String>
-String TrimBlanks(const String& text) {
+String TrimBlanks(const String& text)
+{
     size_t begin = SkipBlanks(text, 0);
     size_t end = text.size();
     while (end > begin && IsBlank(text[end - 1])) {
@@ -72,7 +81,8 @@ String TrimBlanks(const String& text) {
 
 }  // namespace
 
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
+{
     if (a.size() != b.size()) {
         return false;
     }
@@ -84,23 +94,26 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix) {
-    return text.size() >= suffix.size() &&
-           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix)
+{
+    return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-std::wstring FileNameOf(const std::wstring& path) {
+std::wstring FileNameOf(const std::wstring& path)
+{
     size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-std::wstring ExtensionOf(const std::wstring& path) {
+std::wstring ExtensionOf(const std::wstring& path)
+{
     std::wstring name = FileNameOf(path);
     size_t dot = name.find_last_of(L'.');
     return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
 }
 
-std::wstring ResolveTarget(const std::wstring& target) {
+std::wstring ResolveTarget(const std::wstring& target)
+{
     std::wstring path = TrimBlanks(target);
     if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') {
         path = TrimBlanks(path.substr(1, path.size() - 2));
@@ -109,12 +122,7 @@ std::wstring ResolveTarget(const std::wstring& target) {
         return path;
     }
     if (path.size() >= 2 && path[1] == L':') {
-        bool deviceDrive = FoldAscii(path[0]) == L'c';
-        if (deviceDrive && (path.size() == 2 || IsSeparator(path[2]))) {
-            path.erase(0, 2);
-            return path.empty() ? std::wstring(L"\\") : path;
-        }
-        return path;
+        return DevicePathOfHost(path);
     }
     if (IsSeparator(path[0])) {
         return path;
@@ -125,30 +133,15 @@ std::wstring ResolveTarget(const std::wstring& target) {
     return L"\\Windows\\" + path;
 }
 
-std::wstring HostPath(const std::wstring& devicePath) {
-    if (!devicePath.empty() && IsSeparator(devicePath[0]) &&
-        !(devicePath.size() >= 2 && IsSeparator(devicePath[1]))) {
-        return L"C:" + devicePath;
-    }
-    return devicePath;
-}
-
-std::wstring DevicePath(const std::wstring& hostPath) {
-    if (hostPath.size() >= 3 && FoldAscii(hostPath[0]) == L'c' && hostPath[1] == L':' &&
-        IsSeparator(hostPath[2])) {
-        return hostPath.substr(2);
-    }
-    return hostPath;
-}
-
-ShortcutError ParseShortcut(const char* bytes, size_t size, Shortcut* shortcut) {
+ShortcutError ParseShortcut(const char* bytes, size_t size, Shortcut* shortcut)
+{
     *shortcut = Shortcut();
     if (size > kMaxShortcutBytes) {
         return ShortcutError::TooLong;
     }
     std::string text(bytes, size);
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\r' ||
-                             text.back() == '\n' || IsBlank(text.back()))) {
+    while (!text.empty() &&
+           (text.back() == '\0' || text.back() == '\r' || text.back() == '\n' || IsBlank(text.back()))) {
         text.pop_back();
     }
     if (text.find('\0') != std::string::npos) {
@@ -198,7 +191,8 @@ ShortcutError ParseShortcut(const char* bytes, size_t size, Shortcut* shortcut) 
     return ShortcutError::None;
 }
 
-bool BuildOpenCommand(const std::wstring& command, const std::wstring& document, OpenCommand* result) {
+bool BuildOpenCommand(const std::wstring& command, const std::wstring& document, OpenCommand* result)
+{
     *result = OpenCommand();
     std::wstring text = TrimBlanks(command);
     std::wstring program;
@@ -254,7 +248,8 @@ bool BuildOpenCommand(const std::wstring& command, const std::wstring& document,
     return true;
 }
 
-TargetKind KindOf(const std::wstring& devicePath, bool isFolder) {
+TargetKind KindOf(const std::wstring& devicePath, bool isFolder)
+{
     if (isFolder) {
         return TargetKind::Folder;
     }
@@ -267,7 +262,8 @@ TargetKind KindOf(const std::wstring& devicePath, bool isFolder) {
     return TargetKind::Document;
 }
 
-std::wstring ClassOpenCommand(const std::wstring& fileClass, const ClassesReader& read) {
+std::wstring ClassOpenCommand(const std::wstring& fileClass, const ClassesReader& read)
+{
     std::wstring name = TrimBlanks(fileClass);
     if (name.empty()) {
         return std::wstring();
@@ -275,7 +271,8 @@ std::wstring ClassOpenCommand(const std::wstring& fileClass, const ClassesReader
     return read(name + L"\\shell\\open\\command");
 }
 
-std::wstring DocumentOpenCommand(const std::wstring& documentPath, const ClassesReader& read) {
+std::wstring DocumentOpenCommand(const std::wstring& documentPath, const ClassesReader& read)
+{
     std::wstring extension = ExtensionOf(documentPath);
     if (extension.size() < 2) {  // no extension, or a name ending in "."
         return std::wstring();
@@ -283,7 +280,8 @@ std::wstring DocumentOpenCommand(const std::wstring& documentPath, const Classes
     return ClassOpenCommand(read(extension), read);
 }
 
-bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& programPath) {
+bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& programPath)
+{
     std::wstring name = FileNameOf(TrimBlanks(entry));
     if (name.size() >= 2 && name.back() == L'"') {
         name.pop_back();
@@ -291,19 +289,22 @@ bool CategoryEntryMatches(const std::wstring& entry, const std::wstring& program
     return !name.empty() && EqualsNoCase(name, FileNameOf(programPath));
 }
 
-bool HandOverFits(size_t length, size_t bufferBytes) {
+bool HandOverFits(size_t length, size_t bufferBytes)
+{
     const size_t capacity = bufferBytes / sizeof(wchar_t);
     return capacity > 0 && length <= capacity - 1;
 }
 
-HandOver HandOverOutcome(bool taken, bool refused) {
+HandOver HandOverOutcome(bool taken, bool refused)
+{
     if (taken) {
         return HandOver::Taken;
     }
     return refused ? HandOver::Refused : HandOver::Unasked;
 }
 
-bool SplitToolCommandLine(const std::wstring& line, std::wstring* target, std::wstring* parameters) {
+bool SplitToolCommandLine(const std::wstring& line, std::wstring* target, std::wstring* parameters)
+{
     // Tokens are separated by blanks; double quotes group blanks into a token
     // and are dropped. Backslashes are plain characters: they are the device's
     // path separators.
@@ -342,7 +343,8 @@ bool SplitToolCommandLine(const std::wstring& line, std::wstring* target, std::w
     return true;
 }
 
-std::wstring SkipProgramName(const std::wstring& commandLine) {
+std::wstring SkipProgramName(const std::wstring& commandLine)
+{
     size_t at = 0;
     if (!commandLine.empty() && commandLine[0] == L'"') {
         size_t close = commandLine.find(L'"', 1);

@@ -39,13 +39,8 @@ std::wstring ExtensionOf(const std::wstring& path);
 // kept as they are. Returns an empty string for an empty target.
 std::wstring ResolveTarget(const std::wstring& target);
 
-// The host's name of a device path (what kernel calls want when the caller's
-// current drive is not the device's): "\x" becomes "C:\x". A path that already
-// has a drive is returned unchanged.
-std::wstring HostPath(const std::wstring& devicePath);
-
-// The reverse: "C:\x" becomes "\x"; other paths are returned unchanged.
-std::wstring DevicePath(const std::wstring& hostPath);
+// A device path's host form and the reverse, for the kernel calls whatever
+// the caller's current drive: host_path.h.
 
 // A device shortcut file: single-byte text NN#"target" optionally followed by
 // a blank and the parameters, or NN#target without quotes (then the target
@@ -63,12 +58,12 @@ struct Shortcut {
 
 enum class ShortcutError {
     None,
-    TooLong,       // the file, or the target, exceeds the limits
-    NoHash,        // no "#" after the count
-    BadCount,      // no count, or not a decimal number
-    EmptyTarget,   // nothing (or only quotes) after "#"
-    BadQuotes,     // an opening quote without its closing one
-    Binary,        // a NUL byte inside the text
+    TooLong,      // the file, or the target, exceeds the limits
+    NoHash,       // no "#" after the count
+    BadCount,     // no count, or not a decimal number
+    EmptyTarget,  // nothing (or only quotes) after "#"
+    BadQuotes,    // an opening quote without its closing one
+    Binary,       // a NUL byte inside the text
 };
 
 ShortcutError ParseShortcut(const char* bytes, size_t size, Shortcut* shortcut);

@@ -10,10 +10,11 @@
 
 #include "codepage.h"
 #include "cosh_logic.h"
+#include "host_path.h"
+#include "scoped_win.h"
 
 namespace {
 
-using coshell::HostPath;
 using coshell::ResolveTarget;
 
 // How long a running program may take over a handed command line.
@@ -34,61 +35,10 @@ struct CommandLineBlock {
     LONG refused;  // a CoshGetCommandLine had too small a buffer
 };
 
-class Handle {
-public:
-    explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() {
-        if (key_) {
-            RegCloseKey(key_);
-        }
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    bool Open(HKEY root, const std::wstring& path) {
-        return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key_) == ERROR_SUCCESS;
-    }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-class MappedView {
-public:
-    explicit MappedView(void* view) : view_(view) {}
-    ~MappedView() {
-        if (view_) {
-            UnmapViewOfFile(view_);
-        }
-    }
-    MappedView(const MappedView&) = delete;
-    MappedView& operator=(const MappedView&) = delete;
-    void* get() const { return view_; }
-
-private:
-    void* view_;
-};
-
 // A registry string (REG_SZ, or REG_EXPAND_SZ with its variables expanded);
 // empty when the value is missing or of another type.
-std::wstring ReadString(HKEY key, const wchar_t* name) {
+std::wstring ReadString(HKEY key, const wchar_t* name)
+{
     DWORD type = 0;
     DWORD bytes = 0;
     if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
@@ -96,8 +46,7 @@ std::wstring ReadString(HKEY key, const wchar_t* name) {
         return std::wstring();
     }
     std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 1, L'\0');
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) !=
-        ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) != ERROR_SUCCESS) {
         return std::wstring();
     }
     data.back() = L'\0';
@@ -114,18 +63,21 @@ std::wstring ReadString(HKEY key, const wchar_t* name) {
     return text;
 }
 
-std::wstring ReadDefaultValue(HKEY root, const std::wstring& path) {
-    RegKey key;
-    return key.Open(root, path) ? ReadString(key.get(), nullptr) : std::wstring();
+std::wstring ReadDefaultValue(HKEY root, const std::wstring& path)
+{
+    const ScopedRegKey key = OpenRegKey(root, path.c_str(), KEY_READ);
+    return key ? ReadString(key.get(), nullptr) : std::wstring();
 }
 
 // Read at every call, so that a binding written a moment ago counts.
-std::wstring ReadClassesValue(const std::wstring& path) {
+std::wstring ReadClassesValue(const std::wstring& path)
+{
     return ReadDefaultValue(HKEY_CLASSES_ROOT, path);
 }
 
 // A path in the one spelling that process images report: absolute, long names.
-std::wstring CanonicalHostPath(const std::wstring& path) {
+std::wstring CanonicalHostPath(const std::wstring& path)
+{
     wchar_t full[MAX_PATH * 2];
     DWORD length = GetFullPathNameW(path.c_str(), ARRAYSIZE(full), full, nullptr);
     std::wstring result = (length > 0 && length < ARRAYSIZE(full)) ? full : path;
@@ -137,14 +89,16 @@ std::wstring CanonicalHostPath(const std::wstring& path) {
     return result;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+bool SamePath(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 // The program file of a running process, empty when it cannot be asked.
-std::wstring ProcessImagePath(DWORD processId) {
-    Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+std::wstring ProcessImagePath(DWORD processId)
+{
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process.valid()) {
         return std::wstring();
     }
@@ -157,7 +111,8 @@ std::wstring ProcessImagePath(DWORD processId) {
 }
 
 // Windows that every process may own without them being its main window.
-bool IsHelperWindowClass(HWND window) {
+bool IsHelperWindowClass(HWND window)
+{
     wchar_t name[64];
     if (GetClassNameW(window, name, ARRAYSIZE(name)) == 0) {
         return true;
@@ -176,7 +131,8 @@ struct MainWindowSearch {
     HWND hidden = nullptr;
 };
 
-bool Contains(const std::vector<DWORD>& list, DWORD value) {
+bool Contains(const std::vector<DWORD>& list, DWORD value)
+{
     for (DWORD entry : list) {
         if (entry == value) {
             return true;
@@ -185,7 +141,8 @@ bool Contains(const std::vector<DWORD>& list, DWORD value) {
     return false;
 }
 
-BOOL CALLBACK CollectMainWindow(HWND window, LPARAM context) {
+BOOL CALLBACK CollectMainWindow(HWND window, LPARAM context)
+{
     auto* search = reinterpret_cast<MainWindowSearch*>(context);
     if (GetWindow(window, GW_OWNER) != nullptr || IsHelperWindowClass(window)) {
         return TRUE;
@@ -213,48 +170,50 @@ BOOL CALLBACK CollectMainWindow(HWND window, LPARAM context) {
     return TRUE;
 }
 
-HWND FindMainWindow(const std::wstring& canonicalProgram) {
+HWND FindMainWindow(const std::wstring& canonicalProgram)
+{
     MainWindowSearch search;
     search.program = canonicalProgram;
     EnumWindows(CollectMainWindow, reinterpret_cast<LPARAM>(&search));
     return search.visible ? search.visible : search.hidden;
 }
 
-std::wstring MappingName(LPARAM cookie) {
+std::wstring MappingName(LPARAM cookie)
+{
     wchar_t name[64];
     swprintf(name, ARRAYSIZE(name), L"Local\\COShellCommandLine_%08lX",
              static_cast<unsigned long>(static_cast<DWORD>(cookie)));
     return name;
 }
 
-LPARAM NextCookie() {
+LPARAM NextCookie()
+{
     static LONG counter = 0;
-    DWORD value = (GetCurrentProcessId() << 16) ^ (GetTickCount() << 8) ^
-                  static_cast<DWORD>(InterlockedIncrement(&counter));
+    DWORD value =
+        (GetCurrentProcessId() << 16) ^ (GetTickCount() << 8) ^ static_cast<DWORD>(InterlockedIncrement(&counter));
     return static_cast<LPARAM>(value == 0 ? 1 : value);
 }
 
 // Hands text to a running program's window. The block behind the cookie lives
 // until the window has handled the message, so it can be read from any
 // process, and from the caller's own thread, where the message is a plain call.
-bool HandOver(HWND window, const std::wstring& text) {
+bool HandOver(HWND window, const std::wstring& text)
+{
     const size_t bytes = sizeof(CommandLineBlock) + (text.size() + 1) * sizeof(wchar_t);
     LPARAM cookie = 0;
-    HANDLE mapping = nullptr;
-    for (int attempt = 0; attempt < 16 && !mapping; ++attempt) {
+    ScopedHandle block;
+    for (int attempt = 0; attempt < 16 && !block; ++attempt) {
         cookie = NextCookie();
-        mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                     static_cast<DWORD>(bytes), MappingName(cookie).c_str());
-        if (mapping && GetLastError() == ERROR_ALREADY_EXISTS) {
-            CloseHandle(mapping);
-            mapping = nullptr;
+        block.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(bytes),
+                                       MappingName(cookie).c_str()));
+        if (block && GetLastError() == ERROR_ALREADY_EXISTS) {
+            block.reset();
         }
     }
-    Handle block(mapping);
-    if (!block.valid()) {
+    if (!block) {
         return false;
     }
-    MappedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, bytes));
+    ScopedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, bytes));
     if (!view.get()) {
         return false;
     }
@@ -266,8 +225,7 @@ bool HandOver(HWND window, const std::wstring& text) {
     memcpy(header + 1, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, WM_COSH_COMMANDLINE, 0, cookie, SMTO_NORMAL,
-                             kHandOverTimeoutMs, &result)) {
+    if (!SendMessageTimeoutW(window, WM_COSH_COMMANDLINE, 0, cookie, SMTO_NORMAL, kHandOverTimeoutMs, &result)) {
         return false;
     }
     // A program whose buffer could not hold the text got none of it: a cut
@@ -287,7 +245,8 @@ bool HandOver(HWND window, const std::wstring& text) {
     return true;
 }
 
-bool StartProcess(const std::wstring& program, const std::wstring& parameters) {
+bool StartProcess(const std::wstring& program, const std::wstring& parameters)
+{
     std::wstring line = L"\"" + program + L"\"";
     if (!parameters.empty()) {
         line += L" " + parameters;
@@ -297,21 +256,23 @@ bool StartProcess(const std::wstring& program, const std::wstring& parameters) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        L"C:\\", &startup, &process)) {
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\", &startup,
+                        &process)) {
         return false;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // The shell keeps no hold on the program it started.
+    ScopedHandle thread(process.hThread);
+    ScopedHandle started(process.hProcess);
     return true;
 }
 
 // A program: hand the command line to its running copy, else start it.
-bool RunProgram(const std::wstring& devicePath, const std::wstring& parameters) {
+bool RunProgram(const std::wstring& devicePath, const std::wstring& parameters)
+{
     if (devicePath.empty() || parameters.size() > kMaxParameterChars) {
         return false;
     }
-    std::wstring program = CanonicalHostPath(HostPath(devicePath));
+    std::wstring program = CanonicalHostPath(HostPathOfDevice(devicePath));
     DWORD attributes = GetFileAttributesW(program.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return false;
@@ -323,7 +284,8 @@ bool RunProgram(const std::wstring& devicePath, const std::wstring& parameters) 
 }
 
 // Opens a file or folder with an open command of its type.
-bool OpenWith(const std::wstring& openCommand, const std::wstring& devicePath) {
+bool OpenWith(const std::wstring& openCommand, const std::wstring& devicePath)
+{
     coshell::OpenCommand command;
     if (!coshell::BuildOpenCommand(openCommand, devicePath, &command)) {
         return false;
@@ -331,9 +293,10 @@ bool OpenWith(const std::wstring& openCommand, const std::wstring& devicePath) {
     return RunProgram(ResolveTarget(command.program), command.parameters);
 }
 
-bool ReadShortcut(const std::wstring& hostPath, coshell::Shortcut* shortcut) {
-    Handle file(CreateFileW(hostPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool ReadShortcut(const std::wstring& hostPath, coshell::Shortcut* shortcut)
+{
+    ScopedFile file(CreateFileW(hostPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         return false;
     }
@@ -345,7 +308,8 @@ bool ReadShortcut(const std::wstring& hostPath, coshell::Shortcut* shortcut) {
     return coshell::ParseShortcut(bytes, got, shortcut) == coshell::ShortcutError::None;
 }
 
-std::wstring FromDeviceCodePage(const std::string& text) {
+std::wstring FromDeviceCodePage(const std::string& text)
+{
     std::vector<wchar_t> wide(text.size() + 1, L'\0');
     const int length = DeviceTextFromSingleByte(text.data(), static_cast<int>(text.size()), wide.data(),
                                                 static_cast<int>(wide.size()));
@@ -357,7 +321,8 @@ std::wstring FromDeviceCodePage(const std::string& text) {
 // when the device's reading names no file and this one does.
 constexpr UINT kEarlierShortcutCodePage = 1252;
 
-std::wstring FromEarlierCodePage(const std::string& text) {
+std::wstring FromEarlierCodePage(const std::string& text)
+{
     if (text.empty()) {
         return std::wstring();
     }
@@ -368,7 +333,8 @@ std::wstring FromEarlierCodePage(const std::string& text) {
     return wide;
 }
 
-bool HasHighBytes(const std::string& text) {
+bool HasHighBytes(const std::string& text)
+{
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {
             return true;
@@ -377,12 +343,14 @@ bool HasHighBytes(const std::string& text) {
     return false;
 }
 
-bool PathExists(const std::wstring& devicePath) {
-    return GetFileAttributesW(HostPath(devicePath).c_str()) != INVALID_FILE_ATTRIBUTES;
+bool PathExists(const std::wstring& devicePath)
+{
+    return GetFileAttributesW(HostPathOfDevice(devicePath).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The device path a shortcut's target names.
-std::wstring ShortcutTarget(const std::string& target) {
+std::wstring ShortcutTarget(const std::string& target)
+{
     std::wstring path = ResolveTarget(FromDeviceCodePage(target));
     if (!HasHighBytes(target) || PathExists(path)) {
         return path;
@@ -392,11 +360,12 @@ std::wstring ShortcutTarget(const std::string& target) {
 }
 
 // parameters is null when the caller gave none.
-bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int depth) {
+bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int depth)
+{
     if (devicePath.empty()) {
         return false;
     }
-    const std::wstring host = HostPath(devicePath);
+    const std::wstring host = HostPathOfDevice(devicePath);
     const DWORD attributes = GetFileAttributesW(host.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     const bool folder = exists && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -429,18 +398,19 @@ bool Execute(const std::wstring& devicePath, const std::wstring* parameters, int
 
 // Processes the device needs to run: its own shell and Wine's programs in
 // \Windows (their files carry Wine's builtin mark after the DOS header).
-bool IsDeviceProcess(const std::wstring& image) {
+bool IsDeviceProcess(const std::wstring& image)
+{
     std::wstring name = coshell::FileNameOf(image);
     if (coshell::EqualsNoCase(name, L"coshell.exe")) {
         return true;
     }
-    std::wstring device = coshell::DevicePath(image);
+    std::wstring device = DevicePathOfHost(image);
     static const std::wstring kWindows = L"\\windows\\";
     if (device.size() <= kWindows.size() || !coshell::EqualsNoCase(device.substr(0, kWindows.size()), kWindows)) {
         return false;
     }
-    Handle file(CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedFile file(CreateFileW(image.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         return true;  // a system file that cannot even be read is not ours to close
     }
@@ -455,10 +425,11 @@ bool IsDeviceProcess(const std::wstring& image) {
            memcmp(header + 0x40, kPlaceholder, sizeof(kPlaceholder) - 1) == 0;
 }
 
-std::vector<std::wstring> ReadCategoryList(const wchar_t* keyPath) {
+std::vector<std::wstring> ReadCategoryList(const wchar_t* keyPath)
+{
     std::vector<std::wstring> entries;
-    RegKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, keyPath)) {
+    const ScopedRegKey key = OpenRegKey(HKEY_LOCAL_MACHINE, keyPath, KEY_READ);
+    if (!key) {
         return entries;
     }
     for (DWORD index = 0; index < 1024; ++index) {
@@ -467,8 +438,8 @@ std::vector<std::wstring> ReadCategoryList(const wchar_t* keyPath) {
         wchar_t data[MAX_PATH * 2];
         DWORD dataBytes = sizeof(data) - sizeof(wchar_t);
         DWORD type = 0;
-        LONG status = RegEnumValueW(key.get(), index, name, &nameChars, nullptr, &type,
-                                    reinterpret_cast<BYTE*>(data), &dataBytes);
+        LONG status = RegEnumValueW(key.get(), index, name, &nameChars, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                                    &dataBytes);
         if (status == ERROR_NO_MORE_ITEMS) {
             break;
         }
@@ -486,7 +457,8 @@ struct VisibleWindows {
     std::vector<DWORD> processes;  // one per window
 };
 
-BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context)
+{
     if (!IsWindowVisible(window) || IsHelperWindowClass(window)) {
         return TRUE;
     }
@@ -500,7 +472,8 @@ BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context) {
     return TRUE;
 }
 
-bool EndApplications() {
+bool EndApplications()
+{
     const std::vector<std::wstring> keep = ReadCategoryList(L"SOFTWARE\\Casio\\COShell\\AppCategory\\00");
     VisibleWindows visible;
     EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&visible));
@@ -531,7 +504,8 @@ bool EndApplications() {
 
 }  // namespace
 
-COSHELL_API BOOL CoshExecute(HWND owner, LPCWSTR target, LPCWSTR parameters) {
+COSHELL_API BOOL CoshExecute(HWND owner, LPCWSTR target, LPCWSTR parameters)
+{
     (void)owner;  // the device shows no message on failure, so it needs no owner
     try {
         if (!target) {
@@ -556,7 +530,8 @@ COSHELL_API BOOL CoshExecute(HWND owner, LPCWSTR target, LPCWSTR parameters) {
     }
 }
 
-COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, DWORD bufferBytes) {
+COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, DWORD bufferBytes)
+{
     (void)window;  // the cookie alone names the block
     const DWORD capacity = bufferBytes / sizeof(wchar_t);
     if (!buffer || capacity == 0) {
@@ -567,17 +542,16 @@ COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, D
         return FALSE;
     }
     try {
-        Handle block(OpenFileMappingW(FILE_MAP_WRITE, FALSE, MappingName(cookie).c_str()));
-        if (!block.valid()) {
+        ScopedHandle block(OpenFileMappingW(FILE_MAP_WRITE, FALSE, MappingName(cookie).c_str()));
+        if (!block) {
             return FALSE;
         }
-        MappedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, 0));
+        ScopedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, 0));
         if (!view.get()) {
             return FALSE;
         }
         MEMORY_BASIC_INFORMATION region = {};
-        if (VirtualQuery(view.get(), &region, sizeof(region)) == 0 ||
-            region.RegionSize < sizeof(CommandLineBlock)) {
+        if (VirtualQuery(view.get(), &region, sizeof(region)) == 0 || region.RegionSize < sizeof(CommandLineBlock)) {
             return FALSE;
         }
         auto* header = static_cast<CommandLineBlock*>(view.get());
@@ -603,7 +577,8 @@ COSHELL_API BOOL CoshGetCommandLine(HWND window, LPARAM cookie, LPWSTR buffer, D
     }
 }
 
-COSHELL_API BOOL CoshEndAppCategory(HWND window, DWORD category) {
+COSHELL_API BOOL CoshEndAppCategory(HWND window, DWORD category)
+{
     (void)window;
     if (category != COSH_CATEGORY_APPLICATIONS) {
         return FALSE;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "scoped_win.h"
+
 namespace {
 
 // Wine's own exports for turning paths between its two worlds; absent on
@@ -49,24 +51,22 @@ std::wstring WineRegistryFolder() {
 class BackupPrivilege {
 public:
     BackupPrivilege() {
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_)) {
-            token_ = nullptr;
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
             return;
         }
+        token_.reset(token);
         TOKEN_PRIVILEGES wanted = {};
         wanted.PrivilegeCount = 1;
         wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         DWORD size = sizeof(previous_);
         held_ = LookupPrivilegeValueW(nullptr, SE_BACKUP_NAME, &wanted.Privileges[0].Luid) &&
-                AdjustTokenPrivileges(token_, FALSE, &wanted, sizeof(previous_), &previous_, &size) &&
+                AdjustTokenPrivileges(token_.get(), FALSE, &wanted, sizeof(previous_), &previous_, &size) &&
                 GetLastError() == ERROR_SUCCESS;
     }
     ~BackupPrivilege() {
         if (held_) {
-            AdjustTokenPrivileges(token_, FALSE, &previous_, 0, nullptr, nullptr);
-        }
-        if (token_) {
-            CloseHandle(token_);
+            AdjustTokenPrivileges(token_.get(), FALSE, &previous_, 0, nullptr, nullptr);
         }
     }
     BackupPrivilege(const BackupPrivilege&) = delete;
@@ -74,7 +74,7 @@ public:
     bool held() const { return held_; }
 
 private:
-    HANDLE token_ = nullptr;
+    ScopedHandle token_;
     TOKEN_PRIVILEGES previous_ = {};
     bool held_ = false;
 };
@@ -129,13 +129,9 @@ GETDISK_API HANDLE FindFirstFlashCard(LPWIN32_FIND_DATAW findData) {
     WIN32_FIND_DATAW local;
     WIN32_FIND_DATAW* data = findData ? findData : &local;
     // A search for the folder's own name finds the folder itself.
-    HANDLE search = FindFirstFileW(L"C:\\Storage Card", data);
-    if (search == INVALID_HANDLE_VALUE) {
-        return INVALID_HANDLE_VALUE;
+    ScopedFind search(FindFirstFileW(L"C:\\Storage Card", data));
+    if (!search || !(data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return INVALID_HANDLE_VALUE;  // a file of that name is no card
     }
-    if (!(data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        FindClose(search);  // a file of that name is no card
-        return INVALID_HANDLE_VALUE;
-    }
-    return search;
+    return search.release();
 }

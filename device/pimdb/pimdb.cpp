@@ -4,6 +4,7 @@
 // through the index and checks that record alone. A damaged record is passed
 // over: the reads go on with the next sound one.
 #include "pimstore.h"
+#include "scoped_win.h"
 #include "store_format.h"
 
 #include <cstring>
@@ -27,27 +28,26 @@ enum class FileState { Missing, Read, Unreadable };
 FileState ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::Missing
                                                                               : FileState::Unreadable;
     }
     FileState state = FileState::Unreadable;
     LARGE_INTEGER size;
-    if (GetFileSizeEx(file, &size) && size.QuadPart < 0x7FFFFFFF) {
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart < 0x7FFFFFFF) {
         try {
             bytes->resize(static_cast<size_t>(size.QuadPart));
             DWORD done = 0;
-            if (bytes->empty() || (ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &done, nullptr) &&
+            if (bytes->empty() || (ReadFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &done, nullptr) &&
                                    done == bytes->size()))
                 state = FileState::Read;
         } catch (const std::bad_alloc&) {
             bytes->clear();
         }
     }
-    CloseHandle(file);
     return state;
 }
 
@@ -62,14 +62,15 @@ bool WriteStore(const pimstore::Content& content)
         return false;
     }
     std::wstring temporary = std::wstring(storePath) + L".new";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file)
         return false;
     DWORD done = 0;
-    bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-                   done == bytes.size() && FlushFileBuffers(file);
-    written = CloseHandle(file) && written;
+    bool written = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                   done == bytes.size() && FlushFileBuffers(file.get());
+    // A file that does not close may not hold all that was written.
+    written = CloseHandle(file.release()) && written;
     if (!written || !MoveFileExW(temporary.c_str(), storePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temporary.c_str());
         return false;

@@ -432,7 +432,9 @@ const wchar_t kHarmless[] = L"--gtest_list_tests ";
 
 class OwnWindow : public testing::Test {
 protected:
-    static constexpr size_t kGuardedChars = 64;
+    // Room for the largest buffer a test hands over (the home screen's 240
+    // bytes), with guard characters behind the smaller ones.
+    static constexpr size_t kGuardedChars = 128;
 
     struct Copy {
         DWORD bufferBytes;
@@ -523,6 +525,7 @@ TEST_F(OwnWindow, TextTooLongForTheProgramsBufferFailsTheHandOver) {
     // The home screen's path buffer: 240 bytes, 119 characters and the end.
     std::vector<Copy> table(1);
     table[0].bufferBytes = 240;
+    ASSERT_LE(table[0].bufferBytes, sizeof(table[0].buffer));
     copies = &table;
     const std::wstring fits = kHarmless + std::wstring(119 - 19, L'f');
     ASSERT_EQ(fits.size(), 119u);

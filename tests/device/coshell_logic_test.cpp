@@ -136,16 +136,6 @@ TEST_P(TargetResolve, GivesTheFullDevicePath) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TargetResolve, testing::ValuesIn(kResolveCases));
 
-TEST(DevicePaths, HostAndDeviceFormsTurnIntoEachOther) {
-    EXPECT_EQ(coshell::HostPath(L"\\Nand Disk\\a.txt"), L"C:\\Nand Disk\\a.txt");
-    EXPECT_EQ(coshell::HostPath(L"Z:\\a.txt"), L"Z:\\a.txt");
-    EXPECT_EQ(coshell::HostPath(L"\\\\server\\share\\a.txt"), L"\\\\server\\share\\a.txt");
-    EXPECT_EQ(coshell::DevicePath(L"C:\\Nand Disk\\a.txt"), L"\\Nand Disk\\a.txt");
-    EXPECT_EQ(coshell::DevicePath(L"c:\\a.txt"), L"\\a.txt");
-    EXPECT_EQ(coshell::DevicePath(L"Z:\\a.txt"), L"Z:\\a.txt");
-    EXPECT_EQ(coshell::DevicePath(L"\\a.txt"), L"\\a.txt");
-}
-
 TEST(DevicePaths, NamesAndExtensions) {
     EXPECT_EQ(coshell::FileNameOf(L"\\Nand Disk\\My Documents\\a.b.txt"), L"a.b.txt");
     EXPECT_EQ(coshell::FileNameOf(L"velkmenu.exe"), L"velkmenu.exe");

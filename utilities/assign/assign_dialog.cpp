@@ -3,6 +3,7 @@
 #include "device.h"
 #include "device_path.h"
 #include "resource.h"
+#include "scoped_win.h"
 #include "shell_protocol.h"
 
 #include <cwchar>
@@ -47,11 +48,14 @@ HintDialog::HintDialog(const wchar_t* key) : Dialog(IDD_HINT, nullptr), key_(key
 void HintDialog::OnOK()
 {
     if (IsDlgButtonChecked(hwnd(), IDC_HINT_NO_REPEAT) == BST_CHECKED) {
-        HKEY key;
+        // Only the key's being there counts.
+        HKEY key = nullptr;
         DWORD disposition;
-        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key_, 0, const_cast<wchar_t*>(L"DUMMY"), REG_OPTION_NON_VOLATILE,
-                            0, nullptr, &key, &disposition) == ERROR_SUCCESS)
-            RegCloseKey(key);
+        const ScopedRegKey made(RegCreateKeyExW(HKEY_CLASSES_ROOT, key_, 0, const_cast<wchar_t*>(L"DUMMY"),
+                                                REG_OPTION_NON_VOLATILE, 0, nullptr, &key,
+                                                &disposition) == ERROR_SUCCESS
+                                    ? key
+                                    : nullptr);
     }
     Dialog::OnOK();
 }
@@ -136,12 +140,9 @@ void AssignDialog::OnTimer(UINT_PTR id)
     if (id != kHintTimer)
         return;
     KillTimer(hwnd(), kHintTimer);
-    HKEY key;
     // The device ignores the access rights asked; desktop Win32 wants some.
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, hintKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        RegCloseKey(key);
+    if (OpenRegKey(HKEY_CLASSES_ROOT, hintKey, KEY_QUERY_VALUE))
         return;
-    }
     HintDialog hint(hintKey);
     RunChild(hint);
 }
@@ -161,8 +162,8 @@ void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
     if (!JoinDevicePath(pattern, storageFolder, subPath) || !JoinDevicePath(pattern, pattern, L"*.*"))
         return;
     WIN32_FIND_DATAW entry;
-    HANDLE search = DeviceFindFirstFile(pattern, &entry);
-    if (search == INVALID_HANDLE_VALUE)
+    const ScopedFind search(DeviceFindFirstFile(pattern, &entry));
+    if (!search)
         return;
     HWND programs = Item(IDC_PROGRAMS);
     do {
@@ -192,17 +193,19 @@ void AssignDialog::ScanPrograms(const wchar_t* subPath, bool withSubFolders)
             continue;
         }
         SendMessageW(programs, LB_SETITEMDATA, row, reinterpret_cast<LPARAM>(copy));
-    } while (DeviceFindNextFile(search, &entry));
-    FindClose(search);
+    } while (DeviceFindNextFile(search.get(), &entry));
 }
 
 void AssignDialog::FitProgramListWidth()
 {
     HWND programs = Item(IDC_PROGRAMS);
-    HDC dc = programs ? GetDC(programs) : nullptr;
-    if (!dc)
+    if (!programs)
         return;
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(programs, WM_GETFONT, 0, 0)));
+    const ScopedWindowDc listDc(programs);
+    if (!listDc.valid())
+        return;
+    const HDC dc = listDc.get();
+    const ScopedSelect font(dc, reinterpret_cast<HFONT>(SendMessageW(programs, WM_GETFONT, 0, 0)));
     LONG widest = 0;
     const LRESULT count = SendMessageW(programs, LB_GETCOUNT, 0, 0);
     for (LRESULT row = 0; row < count; ++row) {
@@ -214,8 +217,6 @@ void AssignDialog::FitProgramListWidth()
         if (length > 0 && GetTextExtentPoint32W(dc, name, static_cast<int>(length), &extent) && extent.cx > widest)
             widest = extent.cx;
     }
-    SelectObject(dc, old);
-    ReleaseDC(programs, dc);
     // The list box draws its rows 2 pixels in from its left edge.
     SendMessageW(programs, LB_SETHORIZONTALEXTENT, widest ? widest + 4 : 0, 0);
 }

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "scoped_win.h"
+
 namespace buttons {
 
 const wchar_t kFileValue[] = L"File";
@@ -13,27 +15,11 @@ const wchar_t kHardIconRoot[] = L"SOFTWARE\\Casio\\COShell\\HardIcon\\";
 // Row 0 is the Rocket button, the device's eighth hard icon.
 const wchar_t* const kKeySuffixes[kRows] = {L"07", L"00", L"01", L"02", L"03", L"04", L"05", L"06"};
 
-class Key {
-public:
-    explicit Key(int row)
-    {
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, HardIconKey(row).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) !=
-            ERROR_SUCCESS)
-            key_ = nullptr;
-    }
-    ~Key()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+// The hard icon's key, to read and write its value.
+ScopedRegKey OpenHardIconKey(int row)
+{
+    return OpenRegKey(HKEY_LOCAL_MACHINE, HardIconKey(row).c_str(), KEY_QUERY_VALUE | KEY_SET_VALUE);
+}
 
 }  // namespace
 
@@ -64,7 +50,7 @@ PickerStart PickerStartOf(const wchar_t* storedPath)
 
 ReadResult ReadMapping(int row, wchar_t* path)
 {
-    Key key(row);
+    const ScopedRegKey key = OpenHardIconKey(row);
     if (!key.get())
         return ReadResult::Missing;
     // Room for one more unit than the buffer holds, so that a value that fills
@@ -92,7 +78,7 @@ ReadResult ReadMapping(int row, wchar_t* path)
 
 bool WriteMapping(int row, const wchar_t* path)
 {
-    Key key(row);
+    const ScopedRegKey key = OpenHardIconKey(row);
     if (!key.get())
         return false;
     const DWORD bytes = static_cast<DWORD>((std::wcslen(path) + 1) * sizeof(wchar_t));

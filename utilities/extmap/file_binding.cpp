@@ -1,38 +1,35 @@
 #include "file_binding.h"
 
+#include "scoped_win.h"
+
 namespace extmap {
 
 namespace {
 
+// A key under HKEY_CLASSES_ROOT, made when it is missing.
 class CreatedKey {
 public:
     explicit CreatedKey(const std::wstring& name)
     {
+        HKEY key = nullptr;
         if (RegCreateKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key_, &disposition_) != ERROR_SUCCESS)
-            key_ = nullptr;
+                            nullptr, &key, &disposition_) == ERROR_SUCCESS)
+            key_.reset(key);
     }
-    ~CreatedKey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    CreatedKey(const CreatedKey&) = delete;
-    CreatedKey& operator=(const CreatedKey&) = delete;
 
-    HKEY get() const { return key_; }
+    HKEY get() const { return key_.get(); }
     bool existed() const { return disposition_ == REG_OPENED_EXISTING_KEY; }
 
     // The key's default value, stored with its terminating NUL.
     bool SetDefault(const std::wstring& text) const
     {
         const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-        return RegSetValueExW(key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
+        return RegSetValueExW(key_.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
                ERROR_SUCCESS;
     }
 
 private:
-    HKEY key_ = nullptr;
+    ScopedRegKey key_;
     DWORD disposition_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "caption_ok_box.h"
 
+#include "scoped_win.h"
+
 namespace {
 
 const wchar_t kText[] = L"OK";
@@ -16,11 +18,9 @@ HFONT CreateCaptionFont()
 
 int TextWidth(HDC dc, HFONT font)
 {
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    const ScopedSelect selected(dc, font);
     SIZE size = {};
     GetTextExtentPoint32W(dc, kText, ARRAYSIZE(kText) - 1, &size);
-    if (old)
-        SelectObject(dc, old);
     return size.cx;
 }
 
@@ -55,12 +55,10 @@ RECT CaptionOkBox::Place(HWND dialog)
     const int closeLeft = window.right - window.left - frameX - 2 - buttonWidth;
 
     int width = buttonWidth;
-    if (HDC dc = GetWindowDC(dialog)) {
-        HFONT font = CreateCaptionFont();
-        const int needed = TextWidth(dc, font) + 8;
-        if (font)
-            DeleteObject(font);
-        ReleaseDC(dialog, dc);
+    const ScopedWindowDc dc(dialog, GetWindowDC(dialog));
+    if (dc.valid()) {
+        const ScopedFont font(CreateCaptionFont());
+        const int needed = TextWidth(dc.get(), font.get()) + 8;
         if (needed > width)
             width = needed;
     }
@@ -74,23 +72,19 @@ RECT CaptionOkBox::Place(HWND dialog)
 
 void CaptionOkBox::Draw(HWND dialog) const
 {
-    HDC dc = GetWindowDC(dialog);
-    if (!dc)
+    const ScopedWindowDc windowDc(dialog, GetWindowDC(dialog));
+    if (!windowDc.valid())
         return;
+    const HDC dc = windowDc.get();
     RECT box = Place(dialog);
     DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed_ ? DFCS_PUSHED : 0));
-    HFONT font = CreateCaptionFont();
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    const ScopedFont font(CreateCaptionFont());
+    const ScopedSelect selected(dc, font.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     if (pressed_)
         OffsetRect(&box, 1, 1);
     DrawTextW(dc, kText, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (old)
-        SelectObject(dc, old);
-    if (font)
-        DeleteObject(font);
-    ReleaseDC(dialog, dc);
 }
 
 bool CaptionOkBox::Inside(HWND dialog, POINT screen) const

@@ -1,6 +1,7 @@
 #include "menu_choice.h"
 
 #include "device.h"
+#include "scoped_win.h"
 
 #include <cwchar>
 
@@ -69,24 +70,20 @@ std::vector<RegistryChange> PlanMenuChoice(const MenuChoice& choice, const wchar
 bool ApplyChange(const RegistryChange& change)
 {
     if (change.action == RegistryChange::RemoveValue) {
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, change.key.c_str(), 0, kSetAccess, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, change.name.c_str());
-            RegCloseKey(key);
-        }
+        if (const ScopedRegKey key = OpenRegKey(HKEY_LOCAL_MACHINE, change.key.c_str(), kSetAccess))
+            RegDeleteValueW(key.get(), change.name.c_str());
         return true;
     }
-    HKEY key;
+    HKEY made;
     DWORD disposition;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, change.key.c_str(), 0, const_cast<wchar_t*>(L""),
-                        REG_OPTION_NON_VOLATILE, kSetAccess, nullptr, &key, &disposition) != ERROR_SUCCESS)
+                        REG_OPTION_NON_VOLATILE, kSetAccess, nullptr, &made, &disposition) != ERROR_SUCCESS)
         return false;
+    const ScopedRegKey key(made);
     // The data's byte size with its terminator, as a 16-bit count.
     const WORD bytes = static_cast<WORD>((change.data.size() + 1) * sizeof(wchar_t));
-    bool set = RegSetValueExW(key, change.name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(change.data.c_str()),
-                              bytes) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
+    return RegSetValueExW(key.get(), change.name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(change.data.c_str()), bytes) == ERROR_SUCCESS;
 }
 
 FailureReport::FailureReport() : text_(L"Unable to make the following changes:\n\n") {}

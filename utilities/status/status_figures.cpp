@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "scoped_win.h"
+
 namespace status {
 
 const wchar_t kMemoryCaptions[] = L"Total Memory:\nAvailable Memory:\nUsage:";
@@ -12,26 +14,13 @@ const wchar_t kNotAvailable[] = L"NA\nNA";
 
 namespace {
 
-// A toolhelp snapshot that is closed whichever way the walk ends. The device's
-// toolhelp closes snapshots with CloseToolhelp32Snapshot; the desktop's
-// kernel32 snapshot is a plain handle.
-class Snapshot {
-public:
-    Snapshot(DWORD what, DWORD processId) : handle_(CreateToolhelp32Snapshot(what, processId)) {}
-    ~Snapshot()
-    {
-        if (valid())
-            CloseHandle(handle_);
-    }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+// A toolhelp snapshot, closed whichever way the walk ends; not valid when it
+// could not be taken (a null answer counts as such).
+ScopedSnapshot TakeSnapshot(DWORD what, DWORD processId)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(what, processId);
+    return ScopedSnapshot(snapshot ? snapshot : INVALID_HANDLE_VALUE);
+}
 
 // Toolhelp's names are fixed arrays that it fills; a name that somehow fills
 // its array is still read only up to the array's end.
@@ -87,7 +76,7 @@ std::wstring ProcessDisplayName(const wchar_t* exeFile)
 bool TakeProcessSnapshot(std::vector<ProcessRow>* rows)
 {
     rows->clear();
-    Snapshot snapshot(TH32CS_SNAPPROCESS, 0);
+    const ScopedSnapshot snapshot = TakeSnapshot(TH32CS_SNAPPROCESS, 0);
     if (!snapshot.valid())
         return false;
     PROCESSENTRY32W entry = {};
@@ -106,7 +95,7 @@ bool TakeProcessSnapshot(std::vector<ProcessRow>* rows)
 bool TakeModuleSnapshot(DWORD processId, std::vector<std::wstring>* names)
 {
     names->clear();
-    Snapshot snapshot(TH32CS_SNAPMODULE, processId);
+    const ScopedSnapshot snapshot = TakeSnapshot(TH32CS_SNAPMODULE, processId);
     if (!snapshot.valid())
         return false;
     MODULEENTRY32W entry = {};
@@ -122,11 +111,9 @@ void StopProcess(DWORD processId)
 {
     // The device ignores the access rights; the desktop grants termination
     // only when it is asked for.
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
-    if (!process)
-        return;
-    TerminateProcess(process, 0);
-    CloseHandle(process);
+    ScopedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+    if (process)
+        TerminateProcess(process.get(), 0);
 }
 
 }  // namespace status

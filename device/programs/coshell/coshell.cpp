@@ -18,6 +18,7 @@
 
 #include "coshell.h"
 #include "device.h"
+#include "scoped_win.h"
 #include "coshell_window.h"
 #include "task_bar.h"
 
@@ -28,14 +29,15 @@ constexpr int kMaxStartupEntries = 100;
 // The "File" value of an HKEY_LOCAL_MACHINE key, or false when there is none.
 bool ReadFileValue(const wchar_t* keyName, wchar_t* buffer, DWORD count)
 {
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
+    LONG status;
     DWORD type = 0;
     DWORD bytes = (count - 1) * sizeof(wchar_t);
-    const LONG status =
-        RegQueryValueExW(key, L"File", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
-    RegCloseKey(key);
+    {
+        const ScopedRegKey key = OpenRegKey(HKEY_LOCAL_MACHINE, keyName, KEY_READ);
+        if (!key)
+            return false;
+        status = RegQueryValueExW(key.get(), L"File", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
+    }
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     buffer[bytes / sizeof(wchar_t)] = 0;  // the value may lack its terminator
@@ -55,10 +57,8 @@ void StartStartupPrograms(HWND window)
     for (int entry = 0; entry < kMaxStartupEntries; ++entry) {
         wchar_t keyName[64];
         swprintf(keyName, ARRAYSIZE(keyName), L"SOFTWARE\\Casio\\COShell\\Startup\\%02d", entry);
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        if (!OpenRegKey(HKEY_LOCAL_MACHINE, keyName, KEY_READ))
             return;
-        RegCloseKey(key);
         StartRegistered(window, keyName);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "coshell_window.h"
+#include "scoped_win.h"
 #include "task_bar_logic.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct ButtonShown {
 struct TaskBarState {
     HWND bar = nullptr;
     HWND notify = nullptr;
-    HFONT font = nullptr;
+    ScopedFont font;
     taskbar::TrayIcons icons;
     taskbar::TaskList tasks;
     std::vector<taskbar::TaskButton> buttons;
@@ -149,13 +150,13 @@ void FillBarGround(HDC dc, const RECT& client)
 
 void TaskBar_OnPaint(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    const ScopedPaint paint(window);
+    const HDC dc = paint.get();
     RECT client;
     GetClientRect(window, &client);
     FillBarGround(dc, client);
 
-    const HGDIOBJ oldFont = SelectObject(dc, state.font);
+    const ScopedSelect font(dc, state.font.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     for (const taskbar::TaskButton& button : state.buttons) {
@@ -169,8 +170,6 @@ void TaskBar_OnPaint(HWND window)
         DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &rect,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
-    SelectObject(dc, oldFont);
-    EndPaint(window, &paint);
 }
 
 void TaskBar_OnPenDown(HWND window, int x, int y)
@@ -251,9 +250,7 @@ void TaskBar_OnDestroy(HWND window)
     std::vector<HICON> released;
     state.icons.DropIcons([](HWND) { return true; }, &released);
     DestroyIcons(released);
-    if (state.font)
-        DeleteObject(state.font);
-    state.font = nullptr;
+    state.font.reset();
 }
 
 LRESULT CALLBACK TaskBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -307,8 +304,8 @@ LRESULT CALLBACK TaskBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 void TrayNotify_OnPaint(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    const ScopedPaint paint(window);
+    const HDC dc = paint.get();
     RECT client;
     GetClientRect(window, &client);
     FillBarGround(dc, client);
@@ -323,7 +320,6 @@ void TrayNotify_OnPaint(HWND window)
         const int y = cell.top + (kBarHeight - taskbar::kIconSize) / 2;
         DrawIconEx(dc, x, y, icon->image, taskbar::kIconSize, taskbar::kIconSize, 0, nullptr, DI_NORMAL);
     }
-    EndPaint(window, &paint);
 }
 
 void TrayNotify_OnPenDown(HWND window, int x, int y)
@@ -396,8 +392,8 @@ bool CreateTaskBar(HINSTANCE instance)
     if (!RegisterBarClass(instance, kTaskBarClass, TaskBarProc) ||
         !RegisterBarClass(instance, kTrayNotifyClass, TrayNotifyProc))
         return false;
-    state.font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+    state.font.reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
     // Topmost, so that it stays over the programs' windows and is the first
     // tray window the programs' Shell_NotifyIconW finds; a tool window, so that
     // no task list counts it.

@@ -44,6 +44,8 @@
 #include <vector>
 
 #include "coshell_window.h"
+#include "host_path.h"
+#include "scoped_win.h"
 
 namespace {
 
@@ -198,16 +200,14 @@ class RemoteBlock {
 public:
     RemoteBlock(DWORD process, SIZE_T size) : size_(size)
     {
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+        process_.reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process));
         if (process_)
-            base_ = static_cast<BYTE*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+            base_ = static_cast<BYTE*>(VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT, PAGE_READWRITE));
     }
     ~RemoteBlock()
     {
         if (base_)
-            VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
+            VirtualFreeEx(process_.get(), base_, 0, MEM_RELEASE);
     }
     RemoteBlock(const RemoteBlock&) = delete;
     RemoteBlock& operator=(const RemoteBlock&) = delete;
@@ -216,15 +216,15 @@ public:
     BYTE* at(SIZE_T offset) const { return base_ + offset; }
     bool Write(SIZE_T offset, const void* data, SIZE_T bytes) const
     {
-        return offset + bytes <= size_ && WriteProcessMemory(process_, base_ + offset, data, bytes, nullptr);
+        return offset + bytes <= size_ && WriteProcessMemory(process_.get(), base_ + offset, data, bytes, nullptr);
     }
     bool Read(SIZE_T offset, void* data, SIZE_T bytes) const
     {
-        return offset + bytes <= size_ && ReadProcessMemory(process_, base_ + offset, data, bytes, nullptr);
+        return offset + bytes <= size_ && ReadProcessMemory(process_.get(), base_ + offset, data, bytes, nullptr);
     }
 
 private:
-    HANDLE process_ = nullptr;
+    ScopedHandle process_;
     BYTE* base_ = nullptr;
     SIZE_T size_;
 };
@@ -359,23 +359,6 @@ int Usage()
     return 2;
 }
 
-// Closes a kernel handle when it goes.
-class HandleOwner {
-public:
-    explicit HandleOwner(HANDLE handle) : handle_(handle) {}
-    ~HandleOwner()
-    {
-        if (handle_)
-            CloseHandle(handle_);
-    }
-    HandleOwner(const HandleOwner&) = delete;
-    HandleOwner& operator=(const HandleOwner&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 // A program started from the host through Wine gets its arguments quoted one by
 // one; on the device a program receives its parameters as one text. This starts
 // the program with that text as it is and hands on its exit code.
@@ -397,8 +380,8 @@ int RunProgram(const wchar_t* program, const wchar_t* parameters)
                    std::to_wstring(GetLastError()) + L")\n");
         return 1;
     }
-    HandleOwner process(started.hProcess);
-    HandleOwner thread(started.hThread);
+    ScopedHandle process(started.hProcess);
+    ScopedHandle thread(started.hThread);
     WaitForSingleObject(process.get(), INFINITE);
     DWORD exitCode = 1;
     GetExitCodeProcess(process.get(), &exitCode);
@@ -450,9 +433,7 @@ int Run(int argc, wchar_t** argv)
         return RunProgram(argv[2], argv[3]);
     if (command == L"icons" && argc == 3) {
         // Device paths have no drive; the shell's calls want one.
-        std::wstring path = argv[2];
-        if (path.size() > 1 && path[0] == L'\\' && path[1] != L'\\')
-            path = L"C:" + path;
+        const std::wstring path = HostPathOfDevice(argv[2]);
         const UINT icons = ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0);
         Write(std::to_wstring(icons) + L"\n");
         return 0;

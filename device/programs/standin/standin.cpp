@@ -20,6 +20,7 @@
 #include "codepage.h"
 #include "coshell.h"
 #include "device.h"
+#include "scoped_win.h"
 #include "standin.h"
 
 namespace {
@@ -36,8 +37,8 @@ struct StandIn {
     wchar_t modulePath[MAX_PATH];
     std::wstring argument;  // the command line without the program, unquoted
     std::wstring folder;    // the folder shown by a folder stand-in
-    HFONT titleFont;
-    HFONT textFont;
+    ScopedFont titleFont;
+    ScopedFont textFont;
     HWND content;
 };
 
@@ -96,14 +97,16 @@ std::wstring ReadDocument(const std::wstring& path)
     wchar_t host[MAX_PATH];
     if (!ToHostPath(path.c_str(), host, ARRAYSIZE(host)))
         return L"(path too long)";
-    HANDLE file = CreateFileW(host, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return L"(cannot open this document)";
     std::string bytes(kMaxDocumentBytes, '\0');
     DWORD got = 0;
-    const BOOL ok = ReadFile(file, &bytes[0], kMaxDocumentBytes, &got, nullptr);
-    CloseHandle(file);
+    BOOL ok;
+    {
+        const ScopedFile file(CreateFileW(host, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return L"(cannot open this document)";
+        ok = ReadFile(file.get(), &bytes[0], kMaxDocumentBytes, &got, nullptr);
+    }
     if (!ok)
         return L"(cannot read this document)";
     bytes.resize(got);
@@ -147,8 +150,8 @@ void ListFolder(HWND list, const std::wstring& folder)
     for (int pass = 0; pass < 2; ++pass) {
         WIN32_FIND_DATAW data;
         const std::wstring pattern = (base == L"\\" ? std::wstring() : base) + L"\\*";
-        HANDLE search = DeviceFindFirstFile(pattern.c_str(), &data);
-        if (search == INVALID_HANDLE_VALUE)
+        const ScopedFind search(DeviceFindFirstFile(pattern.c_str(), &data));
+        if (!search)
             return;
         do {
             const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -156,8 +159,7 @@ void ListFolder(HWND list, const std::wstring& folder)
                 continue;
             std::wstring line = isFolder ? L"[" + std::wstring(data.cFileName) + L"]" : data.cFileName;
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        } while (DeviceFindNextFile(search, &data));
-        FindClose(search);
+        } while (DeviceFindNextFile(search.get(), &data));
     }
 }
 
@@ -210,16 +212,16 @@ void ShowArgument(HWND window)
 void OnCreate(HWND window)
 {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
-    app.titleFont = CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
-                                DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
-    app.textFont = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
-                               DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+    app.titleFont.reset(CreateFontW(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                                    DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
+    app.textFont.reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
     RECT client;
     GetClientRect(window, &client);
     HWND close = CreateWindowExW(0, L"BUTTON", L"Close", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
                                  client.right - 70, client.bottom - 28, 64, 22, window,
                                  reinterpret_cast<HMENU>(kCloseButton), instance, nullptr);
-    SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont), FALSE);
+    SendMessageW(close, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont.get()), FALSE);
 
     const int top = 84;
     const int height = client.bottom - 34 - top;
@@ -229,13 +231,13 @@ void OnCreate(HWND window)
                                           ES_AUTOVSCROLL,
                                       6, top, client.right - 12, height, window,
                                       reinterpret_cast<HMENU>(kContent), instance, nullptr);
-        SendMessageW(app.content, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont), FALSE);
+        SendMessageW(app.content, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont.get()), FALSE);
     } else if (STANDIN_KIND == STANDIN_FOLDER) {
         app.content = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                                       6, top, client.right - 12, height, window,
                                       reinterpret_cast<HMENU>(kContent), instance, nullptr);
-        SendMessageW(app.content, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont), FALSE);
+        SendMessageW(app.content, WM_SETFONT, reinterpret_cast<WPARAM>(app.textFont.get()), FALSE);
     }
     ShowArgument(window);
 }
@@ -258,17 +260,19 @@ void OnHandOver(HWND window, LPARAM cookie)
 
 void OnPaint(HWND window)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    const ScopedPaint paint(window);
+    const HDC dc = paint.get();
     RECT client;
     GetClientRect(window, &client);
     SetBkMode(dc, TRANSPARENT);
 
     RECT line = {6, 6, client.right - 6, 34};
-    HGDIOBJ old = SelectObject(dc, app.titleFont);
-    DrawTextW(dc, app.title, -1, &line, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
+    {
+        const ScopedSelect font(dc, app.titleFont.get());
+        DrawTextW(dc, app.title, -1, &line, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
+    }
 
-    SelectObject(dc, app.textFont);
+    const ScopedSelect font(dc, app.textFont.get());
     line = {6, 38, client.right - 6, 56};
     DrawTextW(dc, app.modulePath, -1, &line, DT_SINGLELINE | DT_LEFT | DT_PATH_ELLIPSIS | DT_NOPREFIX);
     const std::wstring given =
@@ -276,8 +280,6 @@ void OnPaint(HWND window)
                                        : (app.argument.empty() ? L"(no command line)" : app.argument);
     line = {6, 58, client.right - 6, 80};
     DrawTextW(dc, given.c_str(), -1, &line, DT_LEFT | DT_WORDBREAK | DT_PATH_ELLIPSIS | DT_NOPREFIX);
-    SelectObject(dc, old);
-    EndPaint(window, &paint);
 }
 
 LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -303,8 +305,8 @@ LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         OnHandOver(window, lParam);
         return 0;
     case WM_DESTROY:
-        DeleteObject(app.titleFont);
-        DeleteObject(app.textFont);
+        app.titleFont.reset();
+        app.textFont.reset();
         PostQuitMessage(0);
         return 0;
     }
