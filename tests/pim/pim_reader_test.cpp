@@ -11,6 +11,7 @@
 
 #include "pim_images.h"
 #include "pim_reader.h"
+#include "pim_test_days.h"
 #include "pim_test_store.h"
 #include "pimstore.h"
 #include "state.h"
@@ -18,24 +19,9 @@
 
 namespace {
 
-SYSTEMTIME Local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    SYSTEMTIME t = {};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    FILETIME f;
-    EXPECT_TRUE(SystemTimeToFileTime(&t, &f));
-    EXPECT_TRUE(FileTimeToSystemTime(&f, &t));  // fills the weekday
-    return t;
-}
-
 uint64_t Instant(int year, int month, int day, int hour = 0, int minute = 0)
 {
-    return InstantOf(Local(year, month, day, hour, minute));
+    return InstantOf(DeviceTime(year, month, day, hour, minute));
 }
 
 FILETIME Filetime(uint64_t value) { return ToFileTime(value); }
@@ -204,7 +190,7 @@ TEST(PimTime, TransitionInstantFindsTheNthAndLastWeekday)
     }
     SYSTEMTIME empty = {};
     EXPECT_EQ(TransitionInstant(empty, 2026), 0u);
-    SYSTEMTIME fixed = Local(2026, 4, 7, 2);
+    SYSTEMTIME fixed = DeviceTime(2026, 4, 7, 2);
     EXPECT_EQ(TransitionInstant(fixed, 1999), Instant(2026, 4, 7, 2));  // a dated rule stands as it is
 }
 
@@ -279,7 +265,7 @@ TEST(PimTime, LocalFromUtcWithAndWithoutDaylightSaving)
 
 TEST(PimTime, PatternTestsWithoutAnIntervalYieldNothing)
 {
-    const SYSTEMTIME day = Local(2026, 12, 15, 0, 0);
+    const SYSTEMTIME day = DeviceTime(2026, 12, 15, 0, 0);
     const DayWindow window = WindowOfDay(day);
     const uint64_t instant = Instant(2026, 12, 15, 9);
     for (int32_t interval : {0, -1}) {
@@ -310,7 +296,7 @@ TEST(PimTime, PatternTestsWithoutAnIntervalYieldNothing)
 
 TEST(PimTime, WindowOfTheDayOpensTenMinutesBeforeMidnight)
 {
-    const DayWindow w = WindowOfDay(Local(2026, 12, 22, 17, 45, 0));
+    const DayWindow w = WindowOfDay(DeviceTime(2026, 12, 22, 17, 45, 0));
     EXPECT_EQ(w.dayStart, Instant(2026, 12, 22));
     EXPECT_FALSE(w.Contains(Instant(2026, 12, 21, 23, 50)));
     EXPECT_TRUE(w.Contains(Instant(2026, 12, 21, 23, 51)));
@@ -325,7 +311,7 @@ TEST(PimInstances, AddDayInstanceCutsTextsAndKeepsTheTwentyEarliest)
     int16_t index = 0;
     const std::wstring subject50(50, L's');
     const std::wstring location20 = L"ABCDEFGHIJKLMNOPQRST";
-    SYSTEMTIME at = Local(2026, 12, 22, 13, 5);
+    SYSTEMTIME at = DeviceTime(2026, 12, 22, 13, 5);
     AddDayInstance(7, at, 25, subject50.c_str(), 0, location20.c_str(), 0, index, table);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(table[0].recordId, 7u);
@@ -350,10 +336,10 @@ TEST(PimInstances, AddDayInstanceCutsTextsAndKeepsTheTwentyEarliest)
     EXPECT_EQ(index, 20);
     // The table is full: a later start is dropped, an earlier one takes the
     // place of the last of the latest-starting entries, and the count stays.
-    SYSTEMTIME later = Local(2026, 12, 22, 18, 0);
+    SYSTEMTIME later = DeviceTime(2026, 12, 22, 18, 0);
     AddDayInstance(200, later, 0, L"evening", 0, L"", 0, index, table);
     EXPECT_EQ(index, 20);
-    SYSTEMTIME earlier = Local(2026, 12, 22, 8, 0);
+    SYSTEMTIME earlier = DeviceTime(2026, 12, 22, 8, 0);
     AddDayInstance(201, earlier, 0, L"morning", 0, L"", 0, index, table);
     EXPECT_EQ(index, 20);
     EXPECT_EQ(table[19].recordId, 201u);
@@ -377,15 +363,15 @@ TEST_F(PimReader, SingleEventsAtTheEdgesOfTheDay)
     Add(L"Noon", Instant(2026, 12, 22, 12, 0));
     Add(L"Last minute", Instant(2026, 12, 22, 23, 59));
     Check({
-        {Local(2026, 12, 22), {{L"Late", 1435}, {L"Early", 0}, {L"Just in", 1431}, {L"Noon", 720},
+        {DeviceTime(2026, 12, 22), {{L"Late", 1435}, {L"Early", 0}, {L"Just in", 1431}, {L"Noon", 720},
                                {L"Last minute", 1439}}},
         // The caller's time of day does not move the window.
-        {Local(2026, 12, 22, 15, 37), {{L"Late", 1435}, {L"Early", 0}, {L"Just in", 1431}, {L"Noon", 720},
+        {DeviceTime(2026, 12, 22, 15, 37), {{L"Late", 1435}, {L"Early", 0}, {L"Just in", 1431}, {L"Noon", 720},
                                        {L"Last minute", 1439}}},
         // The minute before midnight falls into the next day's window too.
-        {Local(2026, 12, 23), {{L"Next day", 0}, {L"Last minute", 1439}}},
-        {Local(2026, 12, 21), {{L"Late", 1435}, {L"Too early", 1430}, {L"Just in", 1431}}},
-        {Local(2026, 12, 20), {}},
+        {DeviceTime(2026, 12, 23), {{L"Next day", 0}, {L"Last minute", 1439}}},
+        {DeviceTime(2026, 12, 21), {{L"Late", 1435}, {L"Too early", 1430}, {L"Just in", 1431}}},
+        {DeviceTime(2026, 12, 20), {}},
     });
 }
 
@@ -395,13 +381,13 @@ TEST_F(PimReader, AllDayEventsOnTheirStartDateOnly)
     Add(L"Trip", Instant(2026, 12, 22), 3 * 1440, nullptr, 1, L"Sochi");
     Add(L"Meeting", Instant(2026, 12, 23, 9), 60);
     Check({
-        {Local(2026, 12, 22), {{L"Trip", -1}}},
-        {Local(2026, 12, 22, 18, 45), {{L"Trip", -1}}},
-        {Local(2026, 12, 23), {{L"Meeting", 540}}},
-        {Local(2026, 12, 24), {}},
-        {Local(2026, 12, 21, 23, 59), {}},
+        {DeviceTime(2026, 12, 22), {{L"Trip", -1}}},
+        {DeviceTime(2026, 12, 22, 18, 45), {{L"Trip", -1}}},
+        {DeviceTime(2026, 12, 23), {{L"Meeting", 540}}},
+        {DeviceTime(2026, 12, 24), {}},
+        {DeviceTime(2026, 12, 21, 23, 59), {}},
     });
-    std::vector<DayInstance> found = Collect(Local(2026, 12, 22, 8, 0), Utc());
+    std::vector<DayInstance> found = Collect(DeviceTime(2026, 12, 22, 8, 0), Utc());
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].duration, 3 * 1440);
     EXPECT_STREQ(found[0].location, L"[Sochi]");
@@ -409,7 +395,7 @@ TEST_F(PimReader, AllDayEventsOnTheirStartDateOnly)
     // In a zone east of UTC the local midnight is the evening before in UTC.
     ASSERT_TRUE(pimstore_Clear(0));
     Add(L"Holiday", Instant(2026, 12, 21, 21), 1440, nullptr, 1);
-    Check({{Local(2026, 12, 22, 10), {{L"Holiday", -1}}}, {Local(2026, 12, 21, 10), {}}}, Moscow());
+    Check({{DeviceTime(2026, 12, 22, 10), {{L"Holiday", -1}}}, {DeviceTime(2026, 12, 21, 10), {}}}, Moscow());
 }
 
 TEST_F(PimReader, ExceptionsReplaceAndMoveInstances)
@@ -423,22 +409,22 @@ TEST_F(PimReader, ExceptionsReplaceAndMoveInstances)
     weekly.exceptions = exceptions;
     Add(L"Standup", Instant(2026, 12, 7, 10), 15, &weekly, 0, L"Hall");
     Check({
-        {Local(2026, 12, 7), {{L"Standup", 600}}},
-        {Local(2026, 12, 14), {{L"Moved", 900}}},
-        {Local(2026, 12, 21), {}},
-        {Local(2026, 12, 22), {}},
-        {Local(2026, 12, 23), {{L"Standup", 570}}},
-        {Local(2026, 12, 28), {{L"Standup", 600}}},
+        {DeviceTime(2026, 12, 7), {{L"Standup", 600}}},
+        {DeviceTime(2026, 12, 14), {{L"Moved", 900}}},
+        {DeviceTime(2026, 12, 21), {}},
+        {DeviceTime(2026, 12, 22), {}},
+        {DeviceTime(2026, 12, 23), {{L"Standup", 570}}},
+        {DeviceTime(2026, 12, 28), {{L"Standup", 600}}},
     });
-    std::vector<DayInstance> moved = Collect(Local(2026, 12, 14), Utc());
+    std::vector<DayInstance> moved = Collect(DeviceTime(2026, 12, 14), Utc());
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].duration, 30);
     EXPECT_STREQ(moved[0].location, L"[Room 2]");
-    std::vector<DayInstance> kept = Collect(Local(2026, 12, 23), Utc());
+    std::vector<DayInstance> kept = Collect(DeviceTime(2026, 12, 23), Utc());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].duration, 45);
     EXPECT_STREQ(kept[0].location, L"[Hall]");
-    std::vector<DayInstance> regular = Collect(Local(2026, 12, 28), Utc());
+    std::vector<DayInstance> regular = Collect(DeviceTime(2026, 12, 28), Utc());
     ASSERT_EQ(regular.size(), 1u);
     EXPECT_EQ(regular[0].duration, 15);
 }
@@ -458,14 +444,14 @@ TEST_F(PimReader, SeriesAtMidnightBelongToTheDayTheyStart)
     // midnight) move nothing to another day.
     for (int second : {0, 37}) {
         Check({
-            {Local(2026, 12, 13, 0, 0, second), {{L"Backup", 0}}},
-            {Local(2026, 12, 14, 0, 0, second), {{L"Night shift", 0}}},
-            {Local(2026, 12, 15, 0, 0, second), {{L"Backup", 0}, {L"Market", -1}}},
-            {Local(2026, 12, 16, 0, 0, second), {}},
-            {Local(2026, 12, 17, 0, 0, second), {{L"Backup", 0}, {L"Single", 0}}},
+            {DeviceTime(2026, 12, 13, 0, 0, second), {{L"Backup", 0}}},
+            {DeviceTime(2026, 12, 14, 0, 0, second), {{L"Night shift", 0}}},
+            {DeviceTime(2026, 12, 15, 0, 0, second), {{L"Backup", 0}, {L"Market", -1}}},
+            {DeviceTime(2026, 12, 16, 0, 0, second), {}},
+            {DeviceTime(2026, 12, 17, 0, 0, second), {{L"Backup", 0}, {L"Single", 0}}},
         });
     }
-    Check({{Local(2026, 12, 15, 16, 20, 5), {{L"Backup", 0}, {L"Market", -1}}}});
+    Check({{DeviceTime(2026, 12, 15, 16, 20, 5), {{L"Backup", 0}, {L"Market", -1}}}});
 }
 
 TEST_F(PimReader, WeeklyMasksAndRangeLimits)
@@ -477,19 +463,19 @@ TEST_F(PimReader, WeeklyMasksAndRangeLimits)
     PimStorePattern fortnight = Rule(PIM_RECUR_WEEKLY, 2, {2026, 12, 1}, kNoEnd, 1u << 2);
     Add(L"Choir", Instant(2026, 12, 1, 19, 30), 90, &fortnight);
     Check({
-        {Local(2026, 11, 30), {}},                  // a Monday before the range
-        {Local(2026, 12, 1), {{L"Choir", 1170}}},   // the first day of the fortnightly one
-        {Local(2026, 12, 2), {}},                   // a Wednesday
-        {Local(2026, 12, 3), {{L"Gym", 480}}},      // the first day, a Thursday
-        {Local(2026, 12, 7), {{L"Gym", 480}}},      // Monday
-        {Local(2026, 12, 8), {}},                   // the Tuesday between
-        {Local(2026, 12, 9), {}},                   // Wednesday
-        {Local(2026, 12, 10), {{L"Gym", 480}}},     // Thursday
-        {Local(2026, 12, 15), {{L"Choir", 1170}}},  // two weeks on
-        {Local(2026, 12, 31), {{L"Gym", 480}}},     // the last day of the range
-        {Local(2027, 1, 4), {}},                    // a Monday after it
-        {Local(2031, 6, 10), {{L"Choir", 1170}}},   // far on: 236 weeks later
-        {Local(2031, 6, 3), {}},
+        {DeviceTime(2026, 11, 30), {}},                  // a Monday before the range
+        {DeviceTime(2026, 12, 1), {{L"Choir", 1170}}},   // the first day of the fortnightly one
+        {DeviceTime(2026, 12, 2), {}},                   // a Wednesday
+        {DeviceTime(2026, 12, 3), {{L"Gym", 480}}},      // the first day, a Thursday
+        {DeviceTime(2026, 12, 7), {{L"Gym", 480}}},      // Monday
+        {DeviceTime(2026, 12, 8), {}},                   // the Tuesday between
+        {DeviceTime(2026, 12, 9), {}},                   // Wednesday
+        {DeviceTime(2026, 12, 10), {{L"Gym", 480}}},     // Thursday
+        {DeviceTime(2026, 12, 15), {{L"Choir", 1170}}},  // two weeks on
+        {DeviceTime(2026, 12, 31), {{L"Gym", 480}}},     // the last day of the range
+        {DeviceTime(2027, 1, 4), {}},                    // a Monday after it
+        {DeviceTime(2031, 6, 10), {{L"Choir", 1170}}},   // far on: 236 weeks later
+        {DeviceTime(2031, 6, 3), {}},
     });
 }
 
@@ -502,13 +488,13 @@ TEST_F(PimReader, EveryFewMinutesPatterns)
     PimStorePattern broken = Rule(PIM_RECUR_MINUTES, 0, {2026, 12, 1}, kNoEnd, 0);
     Add(L"Never", Instant(2026, 12, 1, 7), 10, &broken);
     Check({
-        {Local(2026, 11, 30), {}},
-        {Local(2026, 12, 1), {{L"Pills", 540}, {L"Plants", 1080}}},  // the first day
-        {Local(2026, 12, 2), {{L"Pills", 540}}},
-        {Local(2026, 12, 3), {{L"Pills", 540}, {L"Plants", 1080}}},
-        {Local(2026, 12, 5), {{L"Pills", 540}, {L"Plants", 1080}}},
-        {Local(2026, 12, 6), {}},
-        {Local(2026, 12, 7), {{L"Plants", 1080}}},
+        {DeviceTime(2026, 11, 30), {}},
+        {DeviceTime(2026, 12, 1), {{L"Pills", 540}, {L"Plants", 1080}}},  // the first day
+        {DeviceTime(2026, 12, 2), {{L"Pills", 540}}},
+        {DeviceTime(2026, 12, 3), {{L"Pills", 540}, {L"Plants", 1080}}},
+        {DeviceTime(2026, 12, 5), {{L"Pills", 540}, {L"Plants", 1080}}},
+        {DeviceTime(2026, 12, 6), {}},
+        {DeviceTime(2026, 12, 7), {{L"Plants", 1080}}},
     });
 }
 
@@ -519,17 +505,17 @@ TEST_F(PimReader, MonthlyOnADayOfTheMonth)
     PimStorePattern quarterly = Rule(PIM_RECUR_MONTH_DAY, 3, {2026, 11, 10}, kNoEnd, 10);
     Add(L"Taxes", Instant(2026, 11, 10, 14), 30, &quarterly);
     Check({
-        {Local(2025, 12, 15), {}},
-        {Local(2026, 1, 15), {{L"Rent", 660}}},
-        {Local(2026, 2, 14), {}},
-        {Local(2026, 2, 15), {{L"Rent", 660}}},
-        {Local(2026, 12, 15), {{L"Rent", 660}}},
-        {Local(2026, 11, 10), {{L"Taxes", 840}}},
-        {Local(2026, 12, 10), {}},
-        {Local(2027, 1, 10), {}},
-        {Local(2027, 2, 10), {{L"Taxes", 840}}},  // across the year
-        {Local(2080, 2, 10), {{L"Taxes", 840}}},
-        {Local(2080, 3, 10), {}},
+        {DeviceTime(2025, 12, 15), {}},
+        {DeviceTime(2026, 1, 15), {{L"Rent", 660}}},
+        {DeviceTime(2026, 2, 14), {}},
+        {DeviceTime(2026, 2, 15), {{L"Rent", 660}}},
+        {DeviceTime(2026, 12, 15), {{L"Rent", 660}}},
+        {DeviceTime(2026, 11, 10), {{L"Taxes", 840}}},
+        {DeviceTime(2026, 12, 10), {}},
+        {DeviceTime(2027, 1, 10), {}},
+        {DeviceTime(2027, 2, 10), {{L"Taxes", 840}}},  // across the year
+        {DeviceTime(2080, 2, 10), {{L"Taxes", 840}}},
+        {DeviceTime(2080, 3, 10), {}},
     });
 }
 
@@ -543,27 +529,27 @@ TEST_F(PimReader, MonthlyOnTheNthAndLastWeekday)
     Add(L"Report", Instant(2026, 12, 31, 16), 60, &lastWorkday);
     Check({
         // February 2004 has 29 days and the 29th is a Sunday.
-        {Local(2004, 2, 29), {{L"Last Sunday", 600}}},
-        {Local(2004, 2, 22), {}},
-        {Local(2004, 3, 28), {{L"Last Sunday", 600}}},
-        {Local(2004, 3, 21), {}},
-        {Local(2005, 1, 30), {}},  // after the range
-        {Local(2026, 12, 1), {}},  // the first Tuesday
-        {Local(2026, 12, 8), {{L"Second Tuesday", 1080}}},
-        {Local(2026, 12, 9), {}},
-        {Local(2026, 12, 15), {}},
-        {Local(2027, 6, 8), {{L"Second Tuesday", 1080}}},
-        {Local(2026, 12, 31), {{L"Report", 960}}},  // a Thursday, the last workday
-        {Local(2027, 1, 29), {}},                   // not a month of the pattern
-        {Local(2027, 2, 26), {{L"Report", 960}}},   // Friday the 26th; the 27th and 28th are a weekend
-        {Local(2027, 2, 25), {}},
+        {DeviceTime(2004, 2, 29), {{L"Last Sunday", 600}}},
+        {DeviceTime(2004, 2, 22), {}},
+        {DeviceTime(2004, 3, 28), {{L"Last Sunday", 600}}},
+        {DeviceTime(2004, 3, 21), {}},
+        {DeviceTime(2005, 1, 30), {}},  // after the range
+        {DeviceTime(2026, 12, 1), {}},  // the first Tuesday
+        {DeviceTime(2026, 12, 8), {{L"Second Tuesday", 1080}}},
+        {DeviceTime(2026, 12, 9), {}},
+        {DeviceTime(2026, 12, 15), {}},
+        {DeviceTime(2027, 6, 8), {{L"Second Tuesday", 1080}}},
+        {DeviceTime(2026, 12, 31), {{L"Report", 960}}},  // a Thursday, the last workday
+        {DeviceTime(2027, 1, 29), {}},                   // not a month of the pattern
+        {DeviceTime(2027, 2, 26), {{L"Report", 960}}},   // Friday the 26th; the 27th and 28th are a weekend
+        {DeviceTime(2027, 2, 25), {}},
     });
 }
 
 TEST_F(PimReader, TimeZonesWithAndWithoutDaylightSaving)
 {
     Add(L"Night train", Instant(2026, 6, 10, 21, 30));  // UTC
-    Check({{Local(2026, 6, 11), {{L"Night train", 30}}}, {Local(2026, 6, 10), {}}}, Moscow());
+    Check({{DeviceTime(2026, 6, 11), {{L"Night train", 30}}}, {DeviceTime(2026, 6, 10), {}}}, Moscow());
 
     ASSERT_TRUE(pimstore_Clear(0));
     Add(L"Spring before", Instant(2026, 3, 29, 0, 30));
@@ -573,16 +559,16 @@ TEST_F(PimReader, TimeZonesWithAndWithoutDaylightSaving)
     Add(L"Autumn after", Instant(2026, 10, 25, 2, 30));
     Add(L"Winter", Instant(2026, 1, 15, 10));
     Check({
-        {Local(2026, 3, 29), {{L"Spring before", 90}, {L"Spring after", 210}}},
-        {Local(2026, 7, 1), {{L"Summer", 720}}},
-        {Local(2026, 10, 25), {{L"Autumn before", 150}, {L"Autumn after", 210}}},
-        {Local(2026, 1, 15), {{L"Winter", 660}}},
+        {DeviceTime(2026, 3, 29), {{L"Spring before", 90}, {L"Spring after", 210}}},
+        {DeviceTime(2026, 7, 1), {{L"Summer", 720}}},
+        {DeviceTime(2026, 10, 25), {{L"Autumn before", 150}, {L"Autumn after", 210}}},
+        {DeviceTime(2026, 1, 15), {{L"Winter", 660}}},
     }, Berlin());
     // A weekly pattern keeps its local time on both sides of the change.
     ASSERT_TRUE(pimstore_Clear(0));
     PimStorePattern weekly = Rule(PIM_RECUR_WEEKLY, 1, {2026, 3, 22}, kNoEnd, 1u << 0);
     Add(L"Brunch", Instant(2026, 3, 22, 10), 60, &weekly);  // 11:00 winter time
-    Check({{Local(2026, 3, 22), {{L"Brunch", 660}}}, {Local(2026, 3, 29), {{L"Brunch", 660}}}}, Berlin());
+    Check({{DeviceTime(2026, 3, 22), {{L"Brunch", 660}}}, {DeviceTime(2026, 3, 29), {{L"Brunch", 660}}}}, Berlin());
 }
 
 // Without a zone given, the walk uses the device's own time-zone rules.
@@ -610,7 +596,7 @@ TEST_F(PimReader, SubjectAndLocationCuts)
     Add(subject50.c_str(), Instant(2026, 12, 22, 9), 60, nullptr, 0, L"ABCDEFGHIJKLMNOPQRST");
     Add(nullptr, Instant(2026, 12, 22, 10), 60, nullptr, 0, L"");
     Add(L"Short", Instant(2026, 12, 22, 11), 60, nullptr, 0, L"Room 16 exactly!");
-    std::vector<DayInstance> found = Collect(Local(2026, 12, 22), Utc());
+    std::vector<DayInstance> found = Collect(DeviceTime(2026, 12, 22), Utc());
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(std::wstring(found[0].subject), subject50.substr(0, 39));
     EXPECT_STREQ(found[0].location, L"[ABCDEFGHIJKLMNOP]");
@@ -643,20 +629,20 @@ TEST_F(PimReader, UndecodablePatternYieldsNothingAfterItsMessage)
     record(4, u"Plain", false, nullptr);
     content.nextId = 5;
     ASSERT_TRUE(WriteFileBytes(path_, pimstore::Encode(content)));
-    EXPECT_EQ(SeenOn(Local(2026, 12, 22)), (std::vector<Seen>{{L"Plain", 540}}));
+    EXPECT_EQ(SeenOn(DeviceTime(2026, 12, 22)), (std::vector<Seen>{{L"Plain", 540}}));
     EXPECT_EQ(patternErrors, 2);
     // Each record is told about once while the home screen runs: reading the
     // day again, or another day, shows no further message.
-    EXPECT_EQ(SeenOn(Local(2026, 12, 22)), (std::vector<Seen>{{L"Plain", 540}}));
-    SeenOn(Local(2026, 12, 23));
+    EXPECT_EQ(SeenOn(DeviceTime(2026, 12, 22)), (std::vector<Seen>{{L"Plain", 540}}));
+    SeenOn(DeviceTime(2026, 12, 23));
     EXPECT_EQ(patternErrors, 2);
 }
 
 TEST_F(PimReader, EmptyOrDamagedStoreYieldsNothing)
 {
-    EXPECT_TRUE(SeenOn(Local(2026, 12, 22)).empty());
+    EXPECT_TRUE(SeenOn(DeviceTime(2026, 12, 22)).empty());
     ASSERT_TRUE(WriteFileBytes(path_, std::vector<uint8_t>(100, 0x42)));
-    EXPECT_TRUE(SeenOn(Local(2026, 12, 22)).empty());
+    EXPECT_TRUE(SeenOn(DeviceTime(2026, 12, 22)).empty());
     ReadTasks();
     EXPECT_EQ(taskTotal, 0);
     std::vector<PimLine> lines;

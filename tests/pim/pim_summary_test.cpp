@@ -22,6 +22,7 @@
 #include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "pim_test_days.h"
 #include "pim_test_store.h"
 #include "pimstore.h"
 #include "resource.h"
@@ -31,57 +32,6 @@
 #include "state.h"
 
 namespace {
-
-// A fixed day (its weekday set) at a time of day.
-SYSTEMTIME FixedDay(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    SYSTEMTIME t = {};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    FILETIME instant;
-    EXPECT_TRUE(SystemTimeToFileTime(&t, &instant));
-    EXPECT_TRUE(FileTimeToSystemTime(&instant, &t));
-    return t;
-}
-
-SYSTEMTIME OnDay(const SYSTEMTIME& day, int hour, int minute)
-{
-    SYSTEMTIME t = day;
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = 0;
-    t.wMilliseconds = 0;
-    return t;
-}
-
-// The UTC instant at which the device's clock shows local (the device's own
-// zone, as the reader converts it back).
-FILETIME UtcOf(const SYSTEMTIME& local)
-{
-    TIME_ZONE_INFORMATION zone;
-    EXPECT_NE(GetTimeZoneInformation(&zone), TIME_ZONE_ID_INVALID);
-    const uint64_t wall = InstantOf(local);
-    uint64_t utc = wall;
-    for (int i = 0; i < 2; ++i)
-        utc = wall - (LocalFromUtc(utc, zone) - utc);
-    return ToFileTime(utc);
-}
-
-void AddTimed(const wchar_t* subject, const SYSTEMTIME& day, int hour, int minute, int duration,
-              const wchar_t* location = nullptr)
-{
-    PimStoreAppointment a = {subject, location, UtcOf(OnDay(day, hour, minute)), duration, 0, nullptr};
-    EXPECT_NE(pimstore_AddAppointment(&a), 0u) << "adding an appointment";
-}
-
-void AddAllDay(const wchar_t* subject, const SYSTEMTIME& day, const wchar_t* location = nullptr)
-{
-    PimStoreAppointment a = {subject, location, UtcOf(OnDay(day, 0, 0)), 24 * 60, 1, nullptr};
-    EXPECT_NE(pimstore_AddAppointment(&a), 0u) << "adding an all-day event";
-}
 
 void AddTask(const wchar_t* subject, int32_t priority = 0)
 {
@@ -150,7 +100,7 @@ TEST(SummaryHours, StartAndEndHoursWithTheirSuffixes)
 
 TEST_F(Summary, AllDayFirstThenByStartAndEqualStartsInStoreOrder)
 {
-    const SYSTEMTIME today = FixedDay(2031, 3, 12);
+    const SYSTEMTIME today = DeviceTime(2031, 3, 12);
     AddTimed(L"Ten B", today, 10, 0, 30);
     AddAllDay(L"Holiday", today);
     AddTimed(L"Nine", today, 9, 0, 30);
@@ -172,7 +122,7 @@ TEST_F(Summary, AllDayFirstThenByStartAndEqualStartsInStoreOrder)
 
 TEST_F(Summary, TwelveAppointmentsKeepTheTenEarliest)
 {
-    const SYSTEMTIME today = FixedDay(2031, 3, 12);
+    const SYSTEMTIME today = DeviceTime(2031, 3, 12);
     // Store order unlike start order; two all-day events among them.
     const int hours[] = {17, 8, 22, 6, 13, 19, 7, 11, 15, 20};
     for (int hour : hours)
@@ -209,7 +159,7 @@ TEST_F(Summary, LineTextsIconsAndHours)
         {true, 0, 0, 0, L"Holiday", nullptr, L" Holiday", kImageAllDay, -1},
     };
     for (const Case& c : cases) {
-        const SYSTEMTIME today = FixedDay(2031, 3, 12);
+        const SYSTEMTIME today = DeviceTime(2031, 3, 12);
         ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
         if (c.allDay)
             AddAllDay(c.subject, today, c.location);
@@ -257,8 +207,8 @@ TEST(SummaryLine, EndIsTheTimeTheClockWillShow)
 // twenty), so what is still to come is shown.
 TEST_F(Summary, PastHoursAreLeftOutBeforeTheCut)
 {
-    const SYSTEMTIME day = FixedDay(2031, 3, 12);
-    const SYSTEMTIME now = FixedDay(2031, 3, 12, 15, 30);
+    const SYSTEMTIME day = DeviceTime(2031, 3, 12);
+    const SYSTEMTIME now = DeviceTime(2031, 3, 12, 15, 30);
     for (int past : {10, 22}) {
         SCOPED_TRACE(std::to_string(past) + " appointments earlier in the day");
         ASSERT_TRUE(pimstore_Clear(PIM_DB_APPOINTMENTS));
@@ -283,13 +233,13 @@ TEST_F(Summary, PastHoursAreLeftOutBeforeTheCut)
 // the widget's alone.
 TEST_F(Summary, DayViewLinesOfADay)
 {
-    const SYSTEMTIME day = FixedDay(2031, 3, 12, 18, 0);
+    const SYSTEMTIME day = DeviceTime(2031, 3, 12, 18, 0);
     for (int i = 0; i < 11; ++i)
         AddTimed((L"At " + std::to_wstring(i + 8)).c_str(), day, i + 8, 0, 30);
     AddTimed(L"Night", day, 0, 15, 30, L"Home");
     AddAllDay(L"Holiday", day);
     AddAllDay(L"Fair", day, L"Hall");
-    AddTimed(L"Another day", FixedDay(2031, 3, 13), 9, 0, 30);
+    AddTimed(L"Another day", DeviceTime(2031, 3, 13), 9, 0, 30);
 
     std::vector<PimLine> lines;
     const PimReadResult read = DayViewLines(day, lines);
@@ -349,18 +299,12 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        clockNow = FixedDay(2031, 3, 12, 8, 0);
+        clockNow = DeviceTime(2031, 3, 12, 8, 0);
         systemClock_ = localClock;
         localClock = FixedClock;
         ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
         InstallDefaultSkin(kWidgets);
-        RegisterClasses(shellInstance);
-        DeleteDC(skinDC);  // the window makes its own
-        skinDC = nullptr;
-        mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                        shellInstance, nullptr);
-        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+        ASSERT_NE(CreateMainWindow(), nullptr) << "error " << GetLastError();
         LoadSharedItems();
         LoadPage();
         ASSERT_EQ(itemCount, 2);
@@ -371,16 +315,9 @@ protected:
     }
     void TearDown() override
     {
-        // Destroying the window frees the shell's state; give the fixture a fresh one.
-        if (mainWindow)
-            DestroyWindow(mainWindow);
-        mainWindow = nullptr;
+        DestroyMainWindow();
         pimWindow = nullptr;
         pimMode = false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        AllocateShellState();
         pimstore_SetPath(nullptr);
         localClock = systemClock_;
         ShellTest::TearDown();

@@ -25,6 +25,7 @@
 #include "pim_images.h"
 #include "pim_reader.h"
 #include "pim_summary.h"
+#include "pim_test_days.h"
 #include "pim_window.h"
 #include "pimstore.h"
 #include "resource.h"
@@ -40,54 +41,9 @@ using modal::WithDialog;
 using modal::WaitFor;
 using pickertest::PopupShowing;
 
-SYSTEMTIME Day(int year, int month, int day)
-{
-    SYSTEMTIME t = {};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    // The weekday as the system computes it.
-    FILETIME f;
-    SystemTimeToFileTime(&t, &f);
-    FileTimeToSystemTime(&f, &t);
-    return t;
-}
-
 bool SameDate(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
-}
-
-// The UTC instant at which the device's clock shows local.
-FILETIME UtcOf(const SYSTEMTIME& day, int hour, int minute)
-{
-    SYSTEMTIME local = day;
-    local.wHour = static_cast<WORD>(hour);
-    local.wMinute = static_cast<WORD>(minute);
-    TIME_ZONE_INFORMATION zone;
-    EXPECT_NE(GetTimeZoneInformation(&zone), TIME_ZONE_ID_INVALID);
-    const uint64_t wall = InstantOf(local);
-    uint64_t utc = wall;
-    for (int i = 0; i < 2; ++i)
-        utc = wall - (LocalFromUtc(utc, zone) - utc);
-    return ToFileTime(utc);
-}
-
-DWORD AddTimed(const wchar_t* subject, const SYSTEMTIME& day, int hour, int minute, int duration,
-               const wchar_t* location = nullptr)
-{
-    PimStoreAppointment a = {subject, location, UtcOf(day, hour, minute), duration, 0, nullptr};
-    const DWORD id = pimstore_AddAppointment(&a);
-    EXPECT_NE(id, 0u) << "adding an appointment";
-    return id;
-}
-
-DWORD AddAllDay(const wchar_t* subject, const SYSTEMTIME& day, const wchar_t* location = nullptr)
-{
-    PimStoreAppointment a = {subject, location, UtcOf(day, 0, 0), 24 * 60, 1, nullptr};
-    const DWORD id = pimstore_AddAppointment(&a);
-    EXPECT_NE(id, 0u) << "adding an all-day event";
-    return id;
 }
 
 DWORD AddTask(const wchar_t* subject)
@@ -146,39 +102,7 @@ SYSTEMTIME CalendarSelection(HWND dialog)
     return shown;
 }
 
-struct Region {
-    RECT rect;
-    COLORREF colour;
-};
-
-// A 24-bit bitmap of a base colour with rectangles of other colours.
-void WriteRegions(const std::wstring& path, int width, int height, COLORREF base, const std::vector<Region>& regions)
-{
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<char> bytes(54 + stride * height, 0);
-    auto put32 = [&](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            COLORREF colour = base;
-            for (const Region& r : regions)
-                if (x >= r.rect.left && x < r.rect.right && y >= r.rect.top && y < r.rect.bottom)
-                    colour = r.colour;
-            char* p = &bytes[54 + (height - 1 - y) * stride + x * 3];  // rows bottom-up
-            p[0] = static_cast<char>(GetBValue(colour));
-            p[1] = static_cast<char>(GetGValue(colour));
-            p[2] = static_cast<char>(GetRValue(colour));
-        }
-    WriteBytes(path, bytes);
-}
+using Region = BitmapRegion;
 
 // A memory picture filled with grey to draw into.
 class Canvas : public velktest::Canvas {
@@ -251,13 +175,7 @@ protected:
         InitCommonControlsEx(&classes);
         ASSERT_TRUE(pimstore_SetPath(Path(L"pimstore.dat").c_str()));
         InstallDefaultSkin({"05,0,0,010,010,050,040,000,000", "34,0,0,060,010,100,040,000,000*"});
-        RegisterClasses(shellInstance);
-        DeleteDC(skinDC);  // the window makes its own
-        skinDC = nullptr;
-        mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                        shellInstance, nullptr);
-        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
+        ASSERT_NE(CreateMainWindow(), nullptr) << "error " << GetLastError();
         LoadSharedItems();
         LoadPage();
         ASSERT_EQ(itemCount, 2);
@@ -265,25 +183,19 @@ protected:
                                     mainWindow, nullptr, shellInstance, nullptr);
         ASSERT_NE(pimWindow, nullptr);
         ASSERT_NE(pimList, nullptr);
-        BuildAppointmentSummary(Day(2031, 3, 12));
+        BuildAppointmentSummary(DeviceTime(2031, 3, 12));
         ReadTasks();
         LayoutPimWindow();
         thread_ = GetCurrentThreadId();
     }
     void TearDown() override
     {
-        if (mainWindow)
-            DestroyWindow(mainWindow);
-        mainWindow = nullptr;
+        DestroyMainWindow();
         pimWindow = nullptr;
         pimList = nullptr;
         pimMode = false;
         holdTimer = 0;
         pimHoldTimer = 0;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        AllocateShellState();
         pimstore_SetPath(nullptr);
         ShellTest::TearDown();
     }
@@ -293,7 +205,7 @@ protected:
     DWORD thread_ = 0;
 };
 
-const SYSTEMTIME kShownDay = Day(2031, 3, 12);
+const SYSTEMTIME kShownDay = DeviceTime(2031, 3, 12);
 
 }  // namespace
 
@@ -304,7 +216,7 @@ TEST_F(PimWindowTest, DayLinesOfTimedAndAllDayEntriesThenTheToDos)
     const DWORD lunch = AddTimed(L"Lunch", kShownDay, 12, 0, 90, L"Cafe");
     const DWORD fair = AddAllDay(L"Fair", kShownDay);
     const DWORD late = AddTimed(L"Late", kShownDay, 23, 0, 120);
-    AddTimed(L"Another day", Day(2031, 3, 13), 9, 0, 30);
+    AddTimed(L"Another day", DeviceTime(2031, 3, 13), 9, 0, 30);
     const DWORD milk = AddTask(L"Buy milk");
 
     pimDate = kShownDay;
@@ -388,8 +300,8 @@ TEST_F(PimWindowTest, TitleNamesTheDayInTheLocalesShortNames)
         int weekday;  // 1 Monday .. 7 Sunday
         const wchar_t* rest;
     } cases[] = {
-        {Day(2031, 3, 12), 3, L" 12, 2031"},
-        {Day(2030, 1, 6), 7, L" 06, 2030"},
+        {DeviceTime(2031, 3, 12), 3, L" 12, 2031"},
+        {DeviceTime(2030, 1, 6), 7, L" 06, 2030"},
     };
     for (const Case& c : cases) {
         wchar_t weekday[32] = {};
@@ -644,7 +556,7 @@ TEST_F(PimWindowTest, APlaceOffThePageIsBroughtBackWhenTheWindowShows)
 TEST_F(PimWindowTest, TappingADayInTheCalendarShowsThatDay)
 {
     AddTimed(L"Wednesday", kShownDay, 9, 0, 30);
-    const SYSTEMTIME other = Day(2031, 3, OtherDayOf(kShownDay));
+    const SYSTEMTIME other = DeviceTime(2031, 3, OtherDayOf(kShownDay));
     const LPARAM otherId = static_cast<LPARAM>(AddTimed(L"Other day", other, 10, 15, 30, L"Room"));
     pimDate = kShownDay;
     ShowPimWindow(L"&");
@@ -760,7 +672,7 @@ TEST_F(PimWindowTest, TitleStripAndCloseButtonComeFromTheSkin)
 {
     const COLORREF strip = RGB(200, 40, 40), closeNormal = RGB(40, 200, 40), closePressed = RGB(40, 40, 200);
     // The description's strip is at 250, 0; the close images at 250 and 270, y 20.
-    WriteRegions(Path(L"default00.bmp"), 500, 294, RGB(20, 40, 60),
+    WriteRegionsBitmap(Path(L"default00.bmp"), 500, 294, RGB(20, 40, 60),
                  {{{250, 0, 490, 20}, strip}, {{250, 20, 270, 40}, closeNormal}, {{270, 20, 290, 40}, closePressed}});
     WriteText(Path(L"default00.txt"), Description({"05,0,0,010,010,050,040,000,000*"}, "001"));
     // Names no page uses, so that the skin is read again.

@@ -65,6 +65,12 @@ void WriteText(const std::wstring& path, const std::string& text)
 
 void WriteBitmap(const std::wstring& path, int width, int height, COLORREF colour)
 {
+    WriteRegionsBitmap(path, width, height, colour, {});
+}
+
+void WriteRegionsBitmap(const std::wstring& path, int width, int height, COLORREF base,
+                        const std::vector<BitmapRegion>& regions)
+{
     const int stride = (width * 3 + 3) & ~3;
     std::vector<char> bytes(54 + stride * height, 0);
     auto put32 = [&](size_t at, uint32_t v) { memcpy(&bytes[at], &v, 4); };
@@ -80,7 +86,11 @@ void WriteBitmap(const std::wstring& path, int width, int height, COLORREF colou
     put16(28, 24);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            char* p = &bytes[54 + y * stride + x * 3];
+            COLORREF colour = base;
+            for (const BitmapRegion& r : regions)
+                if (x >= r.rect.left && x < r.rect.right && y >= r.rect.top && y < r.rect.bottom)
+                    colour = r.colour;
+            char* p = &bytes[54 + (height - 1 - y) * stride + x * 3];  // rows bottom-up
             p[0] = static_cast<char>(GetBValue(colour));
             p[1] = static_cast<char>(GetGValue(colour));
             p[2] = static_cast<char>(GetRValue(colour));

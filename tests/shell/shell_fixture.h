@@ -14,6 +14,14 @@ void WriteBytes(const std::wstring& path, const std::vector<char>& bytes);
 void WriteText(const std::wstring& path, const std::string& text);
 // A plain 24-bit bitmap of one colour.
 void WriteBitmap(const std::wstring& path, int width, int height, COLORREF colour);
+// A 24-bit bitmap of a base colour with rectangles of other colours (the
+// later rectangle wins where they overlap).
+struct BitmapRegion {
+    RECT rect;
+    COLORREF colour;
+};
+void WriteRegionsBitmap(const std::wstring& path, int width, int height, COLORREF base,
+                        const std::vector<BitmapRegion>& regions);
 bool Exists(const std::wstring& path);
 
 // A skin description: the header with the given font line, then the lines given

@@ -158,13 +158,7 @@ protected:
         ShellTest::TearDown();
     }
 
-    void CreateMainWindow()
-    {
-        mainWindow = DeviceCreateWindow(0, kMainWindowClass, kMainWindowTitle, WS_VISIBLE, CW_USEDEFAULT,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                        shellInstance, nullptr);
-        ASSERT_NE(mainWindow, nullptr) << "error " << GetLastError();
-    }
+    void CreateMainWindow() { ASSERT_NE(ShellTest::CreateMainWindow(), nullptr) << "error " << GetLastError(); }
 
     std::wstring Menu(const std::wstring& name = L"") const { return Path(L"startmenu\\" + name); }
     void MakeFolder(const std::wstring& name) const
