@@ -1,6 +1,7 @@
 """Small pictures drawn as vectors: tab numbers, button symbols, the PIM icon
 strip and the task-bar icons. No font is needed: every sign is a path."""
 
+import os
 import re
 
 from skinlib import Mvg
@@ -147,7 +148,23 @@ def star(m, cx, cy, r, fill):
 # ---------------------------------------------------------------- icon strips
 
 STRIP_CELL = 12
-STRIP_COUNT = 14
+# The strip's images by their names in shell/pim_images.h, which the home
+# screen draws them by.
+PIM_IMAGES_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "pim_images.h")
+
+
+def strip_images():
+    """{name: index} of every image of the PIM strip, and their count."""
+    with open(PIM_IMAGES_HEADER, encoding="utf-8") as file:
+        text = file.read()
+    images = {m.group(1): int(m.group(2)) for m in re.finditer(r"^\s*kImage(\w+) = (\d+),", text, re.MULTILINE)}
+    count = re.search(r"^\s*kPimImageCount = (\d+)", text, re.MULTILINE)
+    if not images or not count:
+        raise SystemExit("%s: no PIM images found" % PIM_IMAGES_HEADER)
+    return images, int(count.group(1))
+
+
+STRIP_IMAGES, STRIP_COUNT = strip_images()
 
 DEFAULT_STRIP_PALETTE = {
     "ink": "#1c2430",          # outlines
@@ -228,23 +245,26 @@ def pim_strip(palette=None):
         p.update(palette)
     m = Mvg(STRIP_CELL * STRIP_COUNT, STRIP_CELL)
     draw = {
-        0: lambda x: _clock(m, x, p["face_day"], p["hands_day"], p["ink"], True),
-        1: lambda x: _clock(m, x, p["face_night"], p["hands_night"], p["ink"], False),
-        2: lambda x: _todo(m, x, p, 0, False),
-        3: lambda x: _todo(m, x, p, 1, False),
-        4: lambda x: _todo(m, x, p, 2, False),
-        # 5 stays blank.
-        6: lambda x: _flag(m, x, p),
-        7: lambda x: _folder(m, x, p),
-        8: lambda x: _task(m, x, p),
-        9: lambda x: _folder(m, x, p, "in"),
-        10: lambda x: _folder(m, x, p, "up"),
-        11: lambda x: _todo(m, x, p, 0, True),
-        12: lambda x: _todo(m, x, p, 1, True),
-        13: lambda x: _todo(m, x, p, 2, True),
+        "Morning": lambda x: _clock(m, x, p["face_day"], p["hands_day"], p["ink"], True),
+        "Afternoon": lambda x: _clock(m, x, p["face_night"], p["hands_night"], p["ink"], False),
+        "TodoHigh": lambda x: _todo(m, x, p, 0, False),
+        "TodoNormal": lambda x: _todo(m, x, p, 1, False),
+        "TodoLow": lambda x: _todo(m, x, p, 2, False),
+        # Blank stays blank.
+        "AllDay": lambda x: _flag(m, x, p),
+        "Folder": lambda x: _folder(m, x, p),
+        "Task": lambda x: _task(m, x, p),
+        "SubMenu": lambda x: _folder(m, x, p, "in"),
+        "Parent": lambda x: _folder(m, x, p, "up"),
+        "TodoHighDone": lambda x: _todo(m, x, p, 0, True),
+        "TodoNormalDone": lambda x: _todo(m, x, p, 1, True),
+        "TodoLowDone": lambda x: _todo(m, x, p, 2, True),
     }
-    for index, paint in draw.items():
-        left = STRIP_CELL * index
+    if set(draw) | {"Blank"} != set(STRIP_IMAGES):
+        raise SystemExit("the PIM strip draws %s; %s names %s" % (
+            sorted(draw), PIM_IMAGES_HEADER, sorted(STRIP_IMAGES)))
+    for name, paint in draw.items():
+        left = STRIP_CELL * STRIP_IMAGES[name]
         # Each image keeps to its own cell.
         with m.context(clip=(left, 0, left + STRIP_CELL, STRIP_CELL)):
             paint(left)

@@ -169,7 +169,7 @@ def command_strips(args):
     pim_mvg = os.path.join(args.work, os.path.basename(args.pim)[:-4] + ".mvg")
     write(pim_mvg, pim.text())
     masked_bitmap(args.convert, pim_mvg, painter.PIM_ICON_GROUND, args.pim)
-    check_strip(args.pim, glyphs.STRIP_CELL, glyphs.STRIP_COUNT, blank=(5,))
+    check_strip(args.pim, glyphs.STRIP_CELL, glyphs.STRIP_COUNT, blank=(glyphs.STRIP_IMAGES["Blank"],))
     taskbar = glyphs.taskbar_strip(getattr(painter, "TASKBAR_ICONS", None))
     taskbar_mvg = os.path.join(args.work, os.path.basename(args.taskbar)[:-4] + ".mvg")
     write(taskbar_mvg, taskbar.text())
