@@ -1,8 +1,14 @@
 // The device's PIM database library. The two databases live in one store file
-// (store_format.h); a database handle holds the store image read when it was
-// opened (its header checked), so that every later read finds its record
-// through the index and checks that record alone. A damaged record is passed
-// over: the reads go on with the next sound one.
+// (store_format.h). Opening a database reads the store's header alone; each
+// record is read and checked when it is asked for (pimstore::StoreReader), so
+// that a walk over the records reads the file once, in order, and what opening
+// costs does not grow with the store. A damaged record is passed over: the
+// reads go on with the next sound one.
+//
+// A database holds the store file open from its opening, or from a seek, to
+// its last record read, and no longer: a store that is open cannot be put in
+// another's place, so writers wait for a walk to end (WriteStore). A walk
+// begun after the store was replaced reads the new store.
 #include "pimstore.h"
 #include "store_format.h"
 
@@ -16,10 +22,111 @@ namespace {
 
 wchar_t storePath[MAX_PATH] = PIMSTORE_DEVICE_PATH;
 
+// Bytes read from store files (pimstore_BytesRead).
+volatile LONG bytesRead = 0;
+
+void CountRead(DWORD bytes) { InterlockedExchangeAdd(&bytesRead, static_cast<LONG>(bytes)); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The store file, read where a StoreReader asks.
+class StoreFile : public pimstore::ByteSource {
+public:
+    StoreFile() = default;
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+    ~StoreFile() override { Close(); }
+
+    // False when it cannot be opened (missing, unreadable, 2 GB or more).
+    bool Open(const wchar_t* path)
+    {
+        Close();
+        file_ = CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(file_, &info) || info.nFileSizeHigh || info.nFileSizeLow >= 0x7FFFFFFF) {
+            Close();
+            return false;
+        }
+        identity_ = Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow,
+                             info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime};
+        return true;
+    }
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+    void Close()
+    {
+        if (IsOpen())
+            CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+
+    // Which file it is, and how it was when opened: a store put in its place
+    // is another file.
+    struct Identity {
+        DWORD volume = 0, indexHigh = 0, indexLow = 0, size = 0, writtenLow = 0, writtenHigh = 0;
+        bool operator==(const Identity& o) const
+        {
+            return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow && size == o.size &&
+                   writtenLow == o.writtenLow && writtenHigh == o.writtenHigh;
+        }
+    };
+    const Identity& Id() const { return identity_; }
+
+    uint32_t Size() override { return identity_.size; }
+    bool ReadAt(uint32_t offset, uint8_t* out, size_t length) override
+    {
+        if (!IsOpen())
+            return false;
+        LONG high = 0;
+        if (SetFilePointer(file_, static_cast<LONG>(offset), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR)
+            return false;
+        while (length) {
+            DWORD done = 0;
+            const DWORD part = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
+            if (!ReadFile(file_, out, part, &done, nullptr) || done == 0)
+                return false;
+            CountRead(done);
+            out += done;
+            length -= done;
+        }
+        return true;
+    }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    Identity identity_;
+};
+
 struct Database {
     uint32_t number = 0;
-    pimstore::StoreImage image;
+    wchar_t path[MAX_PATH] = {};
+    StoreFile file;
+    pimstore::StoreReader reader;
     uint32_t position = 0;
+
+    // The store open for a walk: the same store as before goes on being read
+    // as far as it was read; another one in its place is read anew.
+    void Begin()
+    {
+        if (file.IsOpen())
+            return;
+        const StoreFile::Identity before = file.Id();
+        const bool wasRead = opened;
+        opened = file.Open(path);
+        if (!opened) {
+            reader = pimstore::StoreReader();
+            return;
+        }
+        if (!wasRead || !(file.Id() == before))
+            reader.Open(file);  // nothing of a store in it: empty
+    }
+    // The walk is over: the store is let go.
+    void End() { file.Close(); }
+
+private:
+    bool opened = false;
 };
 
 enum class FileState { Missing, Read, Unreadable };
@@ -27,8 +134,7 @@ enum class FileState { Missing, Read, Unreadable };
 FileState ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::Missing
@@ -40,8 +146,10 @@ FileState ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
         try {
             bytes->resize(static_cast<size_t>(size.QuadPart));
             DWORD done = 0;
-            if (bytes->empty() || (ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &done, nullptr) &&
-                                   done == bytes->size()))
+            const bool read =
+                bytes->empty() || ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &done, nullptr);
+            CountRead(done);
+            if (read && done == bytes->size())
                 state = FileState::Read;
         } catch (const std::bad_alloc&) {
             bytes->clear();
@@ -51,10 +159,28 @@ FileState ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
     return state;
 }
 
+// Puts the new store in the old one's place. A store that a database holds
+// open for a walk cannot be replaced: the walk is waited for (it lasts a
+// fraction of a second), for a few seconds at most.
+bool PutInPlace(const wchar_t* temporary)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (MoveFileExW(temporary, storePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount() - start > 3000)
+            return false;
+        Sleep(10);
+    }
+}
+
 // Writes the whole store beside the old one, then puts it in the old one's
 // place; on any failure the new file is removed and the old one stays.
 bool WriteStore(const pimstore::Content& content)
 {
+    if (!pimstore::Fits(content))
+        return false;
     std::vector<uint8_t> bytes;
     try {
         bytes = pimstore::Encode(content);
@@ -70,7 +196,7 @@ bool WriteStore(const pimstore::Content& content)
     bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
                    done == bytes.size() && FlushFileBuffers(file);
     written = CloseHandle(file) && written;
-    if (!written || !MoveFileExW(temporary.c_str(), storePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!written || !PutInPlace(temporary.c_str())) {
         DeleteFileW(temporary.c_str());
         return false;
     }
@@ -137,6 +263,39 @@ size_t TailSize(uint32_t type, uint32_t length)
 
 Database* DatabaseOf(HANDLE handle) { return static_cast<Database*>(handle); }
 
+struct Found {
+    const uint8_t* value = nullptr;
+    uint32_t length = 0;
+    bool present = false;
+};
+
+uint32_t Get32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The first property of each id in one pass over the record (a checked
+// record: its property list lies within it).
+void FindAll(const pimstore::StoreImage::RecordView& view, const DWORD* ids, WORD count, Found* found)
+{
+    WORD left = count;
+    const uint8_t* p = view.properties;
+    for (uint32_t k = 0; k < view.propertyCount && left && view.end - p >= 8; ++k) {
+        const uint32_t id = Get32(p);
+        const uint32_t length = Get32(p + 4);
+        for (WORD i = 0; i < count; ++i) {
+            if (ids[i] == id && !found[i].present) {
+                found[i].value = p + 8;
+                found[i].length = length;
+                found[i].present = true;
+                --left;
+            }
+        }
+        p += 8 + ((static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3));
+    }
+}
+
 }  // namespace
 
 PIMDB_API HANDLE __cdecl pim_OpenDatabase(DWORD, DWORD database, DWORD)
@@ -147,9 +306,8 @@ PIMDB_API HANDLE __cdecl pim_OpenDatabase(DWORD, DWORD database, DWORD)
     if (!db)
         return nullptr;
     db->number = database;
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(storePath, &bytes) == FileState::Read)
-        db->image.Load(std::move(bytes));  // nothing of a store in it: empty
+    wcscpy(db->path, storePath);
+    db->Begin();
     return db;
 }
 
@@ -158,7 +316,7 @@ PIMDB_API BOOL __cdecl pim_GetDatabaseInfo(HANDLE database, void* info)
     Database* db = DatabaseOf(database);
     if (!db || !info)
         return FALSE;
-    uint32_t count = db->image.RecordCount(db->number);
+    uint32_t count = db->reader.RecordCount(db->number);
     uint8_t* out = static_cast<uint8_t*>(info);
     uint16_t shortCount = static_cast<uint16_t>(count > 0xFFFF ? 0xFFFF : count);
     std::memcpy(out, &db->number, 4);
@@ -173,14 +331,15 @@ PIMDB_API BOOL __cdecl pim_SeekDatabase(HANDLE database, DWORD seekType, DWORD v
     Database* db = DatabaseOf(database);
     if (!db || seekType != 0)
         return FALSE;
+    db->Begin();
     pimstore::StoreImage::RecordView view;
-    const pimstore::RecordState state = db->image.Read(db->number, value, &view);
+    const pimstore::RecordState state = db->reader.Read(db->number, value, &view);
     if (state == pimstore::RecordState::None)
         return FALSE;
     if (state == pimstore::RecordState::Damaged)
         view.id = 0;
     db->position = value;
-    uint32_t count = db->image.RecordCount(db->number);
+    uint32_t count = db->reader.RecordCount(db->number);
     if (result1) {
         std::memcpy(result1, &view.id, 4);
         std::memcpy(static_cast<uint8_t*>(result1) + 4, &value, 4);
@@ -200,24 +359,34 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
     Database* db = DatabaseOf(database);
     if (!db || !count || !buffer || (*count && !ids))
         return 0;
+    db->Begin();
     // Damaged records are passed over; 0 only past the last sound one.
     pimstore::StoreImage::RecordView view;
     pimstore::RecordState state;
-    while ((state = db->image.Read(db->number, db->position, &view)) == pimstore::RecordState::Damaged)
+    while ((state = db->reader.Read(db->number, db->position, &view)) == pimstore::RecordState::Damaged)
         db->position += 1;
-    if (state == pimstore::RecordState::None)
+    if (state == pimstore::RecordState::None) {
+        db->End();
         return 0;
+    }
 
-    struct Found {
-        const uint8_t* value = nullptr;
-        uint32_t length = 0;
-        bool present = false;
-    };
-    std::vector<Found> found(*count);
+    // The few ids a reader asks for fit on the stack.
+    Found few[16];
+    std::vector<Found> many;
+    Found* found = few;
+    if (*count > 16) {
+        try {
+            many.resize(*count);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        found = many.data();
+    }
+    FindAll(view, ids, *count, found);
     size_t total = static_cast<size_t>(*count) * sizeof(PimPropVal);
     for (WORD i = 0; i < *count; ++i) {
         Found& f = found[i];
-        f.present = view.Find(ids[i], &f.value, &f.length) && LengthFits(ValueType(ids[i]), f.length);
+        f.present = f.present && LengthFits(ValueType(ids[i]), f.length);
         if (f.present)
             total += TailSize(ValueType(ids[i]), f.length);
     }
@@ -264,6 +433,8 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
     if (size)
         *size = static_cast<DWORD>(total);
     db->position += 1;
+    if (db->position >= db->reader.RecordCount(db->number))
+        db->End();
     return view.id ? view.id : 0;
 }
 
@@ -353,6 +524,8 @@ PIMDB_API BOOL __cdecl pimstore_SetPath(const wchar_t* path)
     return TRUE;
 }
 
+PIMDB_API DWORD __cdecl pimstore_BytesRead(void) { return static_cast<DWORD>(bytesRead); }
+
 PIMDB_API DWORD __cdecl pimstore_Check(void)
 {
     std::vector<uint8_t> bytes;
@@ -373,6 +546,10 @@ PIMDB_API DWORD __cdecl pimstore_AddAppointment(const PimStoreAppointment* appoi
     try {
         pimstore::Content content;
         if (!ContentForChange(&content) || content.nextId == 0)
+            return 0;
+        // A full database takes no more (the store holds no more than its
+        // readers' count can say).
+        if (content.appointments.size() >= pimstore::kMaxRecords)
             return 0;
         pimstore::Record record;
         record.id = content.nextId;
@@ -430,7 +607,7 @@ PIMDB_API DWORD __cdecl pimstore_AddTask(const PimStoreTask* task)
         return 0;
     try {
         pimstore::Content content;
-        if (!ContentForChange(&content) || content.nextId == 0)
+        if (!ContentForChange(&content) || content.nextId == 0 || content.tasks.size() >= pimstore::kMaxRecords)
             return 0;
         pimstore::Record record;
         record.id = content.nextId;

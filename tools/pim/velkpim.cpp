@@ -78,8 +78,21 @@ bool ContentForChange(const std::string& path, pimstore::Content* content, int* 
     return false;
 }
 
+std::string Records(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 bool Save(const std::string& path, const pimstore::Content& content, int* status)
 {
+    if (!pimstore::Fits(content)) {
+        *status = Fail("the device's calendar would hold " +
+                           Records(content.appointments.size(), "appointment", "appointments") + " and " +
+                           Records(content.tasks.size(), "to-do item", "to-do items") + ", but it keeps at most " +
+                           std::to_string(pimstore::kMaxRecords) + " of each (the count the home screen reads)",
+                       "nothing was written: the calendar is unchanged");
+        return false;
+    }
     std::string error;
     if (SaveStore(path, content, &error))
         return true;

@@ -337,6 +337,45 @@ TEST_F(Velkpim, AddRefusesWhatItCannotRead)
     }
 }
 
+// A database holds no more records than the count the home screen reads (16
+// bits): a store at the limit takes no more, the import and the add say so,
+// and nothing is written; the other database still takes records.
+TEST_F(Velkpim, FullDatabaseTakesNoMoreRecords)
+{
+    pimstore::Content full;
+    for (uint32_t i = 0; i < pimstore::kMaxRecords; ++i) {
+        pimstore::Record r;
+        r.id = i + 1;
+        r.properties.push_back(pimstore::TextProperty(0x0037001F, u"x"));
+        full.appointments.push_back(std::move(r));
+    }
+    full.nextId = pimstore::kMaxRecords + 1;
+    const std::vector<uint8_t> bytes = pimstore::Encode(full);
+    ASSERT_FALSE(bytes.empty());
+    WriteStore(bytes);
+
+    // The fixture is one repeating appointment (with changed instances) and no
+    // to-do item.
+    const Outcome import = Velk("import", {kFixtures + "/exceptions.ics"});
+    EXPECT_NE(import.err.find("would hold 65536 appointments and 0 to-do items"), std::string::npos) << import.err;
+    const Outcome add = Velk("add", {"Call", "2030-01-01", "10:00", "5"});
+    EXPECT_NE(add.err.find("would hold 65536 appointments"), std::string::npos) << add.err;
+    for (const Outcome& run : {import, add}) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("at most 65535"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(StoreBytes(), bytes);
+        EXPECT_EQ(Files(), std::vector<std::string>{"pimstore.dat"});
+    }
+    const Outcome todo = Velk("add", {"--todo", "Buy milk"});
+    EXPECT_EQ(todo.status, 0) << todo.err;
+    pimstore::StoreImage stored;
+    ASSERT_TRUE(stored.Load(StoreBytes()));
+    EXPECT_EQ(stored.RecordCount(pimstore::kAppointmentDatabase), pimstore::kMaxRecords);
+    EXPECT_EQ(stored.RecordCount(pimstore::kTaskDatabase), 1u);
+}
+
 TEST_F(Velkpim, DemoOnlyIntoADeviceWithoutCalendar)
 {
     const Outcome first = Velk("demo", {VELK_DEMO_CALENDAR});
