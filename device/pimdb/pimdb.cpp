@@ -7,8 +7,10 @@
 //
 // A database holds the store file open from its opening, or from a seek, to
 // its last record read, and no longer: a store that is open cannot be put in
-// another's place, so writers wait for a walk to end (WriteStore). A walk
-// begun after the store was replaced reads the new store.
+// another's place. A write has this process's databases let go of it first
+// (a walk it interrupts goes on in the new store) and waits for other
+// programs' walks to end (PutInPlace). A walk begun after the store was
+// replaced reads the new store.
 #include "pimstore.h"
 #include "store_format.h"
 
@@ -105,9 +107,24 @@ struct Database {
     StoreFile file;
     pimstore::StoreReader reader;
     uint32_t position = 0;
+    // The thread that uses it, and a writer's wish, from another thread, that
+    // it let the store go (LetGoOfTheStore).
+    DWORD thread = 0;
+    volatile LONG letGo = 0;
+    Database* next = nullptr;
+    Database* previous = nullptr;
 
+    // At the start of each call on the database.
+    void Use()
+    {
+        thread = GetCurrentThreadId();
+        if (letGo && InterlockedExchange(&letGo, 0))
+            End();
+    }
     // The store open for a walk: the same store as before goes on being read
-    // as far as it was read; another one in its place is read anew.
+    // as far as it was read; another one in its place is read anew (from the
+    // position reached: a walk that a write interrupted goes on in the new
+    // store).
     void Begin()
     {
         if (file.IsOpen())
@@ -128,6 +145,66 @@ struct Database {
 private:
     bool opened = false;
 };
+
+// The databases open in this process, so that a write can have them let go
+// of the store it replaces.
+struct OpenDatabases {
+    CRITICAL_SECTION lock;
+    Database* first = nullptr;
+    OpenDatabases() { InitializeCriticalSection(&lock); }
+    ~OpenDatabases() { DeleteCriticalSection(&lock); }
+    OpenDatabases(const OpenDatabases&) = delete;
+    OpenDatabases& operator=(const OpenDatabases&) = delete;
+};
+
+OpenDatabases& Opened()
+{
+    static OpenDatabases opened;
+    return opened;
+}
+
+void Register(Database* db)
+{
+    OpenDatabases& o = Opened();
+    EnterCriticalSection(&o.lock);
+    db->next = o.first;
+    if (o.first)
+        o.first->previous = db;
+    o.first = db;
+    LeaveCriticalSection(&o.lock);
+}
+
+void Unregister(Database* db)
+{
+    OpenDatabases& o = Opened();
+    EnterCriticalSection(&o.lock);
+    if (db->previous)
+        db->previous->next = db->next;
+    else
+        o.first = db->next;
+    if (db->next)
+        db->next->previous = db->previous;
+    LeaveCriticalSection(&o.lock);
+}
+
+// Before a write: this thread's databases let go of the store at once (their
+// walk goes on when they are next read); another thread's at its next call,
+// which the write waits for (PutInPlace).
+void LetGoOfTheStore()
+{
+    OpenDatabases& o = Opened();
+    const DWORD self = GetCurrentThreadId();
+    EnterCriticalSection(&o.lock);
+    for (Database* db = o.first; db; db = db->next) {
+        if (_wcsicmp(db->path, storePath) != 0)
+            continue;
+        if (db->thread == self)
+            db->End();
+        else
+            InterlockedExchange(&db->letGo, 1);
+    }
+    LeaveCriticalSection(&o.lock);
+}
 
 enum class FileState { Missing, Read, Unreadable };
 
@@ -196,6 +273,8 @@ bool WriteStore(const pimstore::Content& content)
     bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
                    done == bytes.size() && FlushFileBuffers(file);
     written = CloseHandle(file) && written;
+    if (written)
+        LetGoOfTheStore();
     if (!written || !PutInPlace(temporary.c_str())) {
         DeleteFileW(temporary.c_str());
         return false;
@@ -307,6 +386,8 @@ PIMDB_API HANDLE __cdecl pim_OpenDatabase(DWORD, DWORD database, DWORD)
         return nullptr;
     db->number = database;
     wcscpy(db->path, storePath);
+    db->Use();
+    Register(db);
     db->Begin();
     return db;
 }
@@ -331,6 +412,7 @@ PIMDB_API BOOL __cdecl pim_SeekDatabase(HANDLE database, DWORD seekType, DWORD v
     Database* db = DatabaseOf(database);
     if (!db || seekType != 0)
         return FALSE;
+    db->Use();
     db->Begin();
     pimstore::StoreImage::RecordView view;
     const pimstore::RecordState state = db->reader.Read(db->number, value, &view);
@@ -359,6 +441,7 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
     Database* db = DatabaseOf(database);
     if (!db || !count || !buffer || (*count && !ids))
         return 0;
+    db->Use();
     db->Begin();
     // Damaged records are passed over; 0 only past the last sound one.
     pimstore::StoreImage::RecordView view;
@@ -508,6 +591,7 @@ PIMDB_API BOOL __cdecl pim_CloseDatabase(HANDLE database)
     Database* db = DatabaseOf(database);
     if (!db)
         return FALSE;
+    Unregister(db);
     delete db;
     return TRUE;
 }

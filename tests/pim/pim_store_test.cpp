@@ -884,6 +884,43 @@ TEST_F(PimLibrary, FullDatabaseRefusesTheNextRecord)
     EXPECT_NE(pimstore_AddAppointment(&appointment), 0u);
 }
 
+// A database in the middle of a walk holds the store open; a write of the
+// same program has it let go, replaces the store, and the walk goes on in the
+// new store from where it was.
+TEST_F(PimLibrary, WriteDuringAWalkReplacesTheStore)
+{
+    for (const wchar_t* subject : {L"First", L"Second"})
+        ASSERT_NE(AddTask(subject, 0, 0), 0u);
+    HANDLE walking = pim_OpenDatabase(0, PIM_DB_TASKS, 0);
+    HANDLE idle = pim_OpenDatabase(0, PIM_DB_APPOINTMENTS, 0);
+    ASSERT_NE(walking, nullptr);
+    ASSERT_NE(idle, nullptr);
+    // The next record's subject, or "(none)".
+    auto next = [&] {
+        const ReadRecord r = Read(walking, kTaskIds);
+        return r.id ? r.texts[0] : std::wstring(L"(none)");
+    };
+    BYTE r1[8], r2[8];
+    ASSERT_TRUE(pim_SeekDatabase(walking, 0, 0, r1, r2));
+    EXPECT_EQ(next(), L"First");
+
+    const DWORD started = GetTickCount();
+    EXPECT_NE(AddTask(L"Third", 0, 0), 0u);
+    // Not held up: no waiting for its own databases.
+    EXPECT_LT(GetTickCount() - started, 2500u);
+    EXPECT_EQ(next(), L"Second");
+    EXPECT_EQ(next(), L"Third");
+    EXPECT_EQ(next(), L"(none)");
+    // A new walk reads the new store whole.
+    ASSERT_TRUE(pim_SeekDatabase(walking, 0, 0, r1, r2));
+    DWORD total = 0;
+    memcpy(&total, r2, 4);
+    EXPECT_EQ(total, 3u);
+    pim_CloseDatabase(idle);
+    pim_CloseDatabase(walking);
+    EXPECT_EQ(TaskSubjects(), (std::vector<std::wstring>{L"First", L"Second", L"Third"}));
+}
+
 TEST_F(PimLibrary, FailedWriteLeavesThePreviousContent)
 {
     ASSERT_NE(AddTask(L"First", 0, 0), 0u);
