@@ -106,10 +106,10 @@ bool operator==(const Date& a, const Date& b) { return a.year == b.year && a.mon
 
 namespace {
 
-// Tables for the CRC eight bytes at a time: table[0] is the byte-wise one,
+// Tables for the CRC sixteen bytes at a time: table[0] is the byte-wise one,
 // table[k] the CRC of a byte followed by k zero bytes.
 struct CrcTables {
-    uint32_t table[8][256];
+    uint32_t table[16][256];
     CrcTables()
     {
         for (uint32_t i = 0; i < 256; ++i) {
@@ -119,7 +119,7 @@ struct CrcTables {
             table[0][i] = c;
         }
         for (uint32_t i = 0; i < 256; ++i) {
-            for (int k = 1; k < 8; ++k)
+            for (int k = 1; k < 16; ++k)
                 table[k][i] = (table[k - 1][i] >> 8) ^ table[0][table[k - 1][i] & 0xFF];
         }
     }
@@ -132,13 +132,14 @@ uint32_t Crc32(const uint8_t* bytes, size_t length, uint32_t previous)
     static const CrcTables tables;
     const auto& t = tables.table;
     uint32_t crc = previous ^ 0xFFFFFFFFu;
-    while (length >= 8) {
-        const uint32_t low = crc ^ (static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                                    (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-              t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
-        bytes += 8;
-        length -= 8;
+    while (length >= 16) {
+        const uint32_t a = Get32(bytes) ^ crc, b = Get32(bytes + 4), c = Get32(bytes + 8), d = Get32(bytes + 12);
+        crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+              t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+              t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+              t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+        bytes += 16;
+        length -= 16;
     }
     for (size_t i = 0; i < length; ++i)
         crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
