@@ -178,7 +178,22 @@ int List(const std::string& storePath)
             break;
     }
     std::fputs(StoreText(store.image).c_str(), stdout);
-    return 0;
+    // A store written before the limit was kept may hold more than the home
+    // screen reads: said, never left silent.
+    int status = 0;
+    for (uint32_t database : {pimstore::kAppointmentDatabase, pimstore::kTaskDatabase}) {
+        const uint32_t count = store.image.RecordCount(database);
+        if (count <= pimstore::kMaxRecords)
+            continue;
+        const bool appointments = database == pimstore::kAppointmentDatabase;
+        std::fflush(stdout);
+        status = Fail("the device's calendar store " + storePath + " holds " +
+                          Records(count, "", appointments ? "appointments" : "to-do items") +
+                          ": the home screen reads only the first " + std::to_string(pimstore::kMaxRecords),
+                      std::string("./velk pim clear ") + (appointments ? "appointments" : "todos") +
+                          " empties them; import fewer again");
+    }
+    return status;
 }
 
 int Repair(const std::string& storePath)
