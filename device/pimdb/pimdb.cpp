@@ -342,10 +342,11 @@ size_t TailSize(uint32_t type, uint32_t length)
 
 Database* DatabaseOf(HANDLE handle) { return static_cast<Database*>(handle); }
 
+// Where a property asked for lies in the record (FindAll sets present).
 struct Found {
-    const uint8_t* value = nullptr;
-    uint32_t length = 0;
-    bool present = false;
+    const uint8_t* value;
+    uint32_t length;
+    bool present;
 };
 
 uint32_t Get32(const uint8_t* p)
@@ -358,6 +359,8 @@ uint32_t Get32(const uint8_t* p)
 // record: its property list lies within it).
 void FindAll(const pimstore::StoreImage::RecordView& view, const DWORD* ids, WORD count, Found* found)
 {
+    for (WORD i = 0; i < count; ++i)
+        found[i].present = false;
     WORD left = count;
     const uint8_t* p = view.properties;
     for (uint32_t k = 0; k < view.propertyCount && left && view.end - p >= 8; ++k) {
@@ -454,7 +457,7 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
     }
 
     // The few ids a reader asks for fit on the stack.
-    Found few[16];
+    Found few[16];  // set by FindAll
     std::vector<Found> many;
     Found* found = few;
     if (*count > 16) {

@@ -106,7 +106,7 @@ bool operator==(const Date& a, const Date& b) { return a.year == b.year && a.mon
 
 namespace {
 
-// Tables for the CRC sixteen bytes at a time: table[0] is the byte-wise one,
+// Tables for the CRC sixteen (or four) bytes at a time: table[0] is the byte-wise one,
 // table[k] the CRC of a byte followed by k zero bytes.
 struct CrcTables {
     uint32_t table[16][256];
@@ -140,6 +140,12 @@ uint32_t Crc32(const uint8_t* bytes, size_t length, uint32_t previous)
               t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
         bytes += 16;
         length -= 16;
+    }
+    while (length >= 4) {
+        const uint32_t a = Get32(bytes) ^ crc;
+        crc = t[3][a & 0xFF] ^ t[2][(a >> 8) & 0xFF] ^ t[1][(a >> 16) & 0xFF] ^ t[0][a >> 24];
+        bytes += 4;
+        length -= 4;
     }
     for (size_t i = 0; i < length; ++i)
         crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
