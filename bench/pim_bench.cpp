@@ -1,16 +1,20 @@
 // Speed of the home screen's PIM reading on large stores: the appointment
-// summary (BuildAppointmentSummary) and the to-do summary (ReadTasks), each
-// beside the bare cost of the same library calls (open, seek, read the
-// properties, free) on the same store, so that the ratio shows what the reader
-// itself adds: time-zone conversion, pattern expansion, sorting and formatting.
+// summary (BuildAppointmentSummary) and the to-do summary (ReadTasks), beside
+// a bare read of the same store file measured in the same runs, and the
+// library's own walk over the same records (open, seek, read the properties,
+// free), so that the ratios show what the library and the reader add.
 //
-// Usage: pim_bench [RECORDS ...]   (default 100 10000 100000)
+// Usage: pim_bench [RECORDS ...]   (default 100 10000 65535, each at most 65535)
 // Each store holds RECORDS appointments and RECORDS to-do items, written in one
-// go into a temporary file that only this program reads.
+// go into a temporary file that only this program reads. Every figure is warm:
+// the file is in the system's file cache (it was just written, and a first
+// unmeasured run reads it), so the bare read is what copying it costs.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,10 +28,11 @@
 
 namespace {
 
-// At least this long and this many calls per measurement.
-constexpr double kMeasureSeconds = 1.0;
-constexpr int kMinCalls = 3;
-constexpr int kMaxCalls = 100000;
+// Runs per store: at least kMinRuns, more while they last less than
+// kMeasureSeconds in all, at most kMaxRuns.
+constexpr int kMinRuns = 15;
+constexpr int kMaxRuns = 400;
+constexpr double kMeasureSeconds = 3.0;
 
 const DWORD kAppointmentIds[] = {PIM_PROP_SUBJECT, PIM_PROP_START,   PIM_PROP_RECURRING, PIM_PROP_PATTERN,
                                  PIM_PROP_DURATION, PIM_PROP_ALL_DAY, PIM_PROP_LOCATION};
@@ -47,24 +52,29 @@ double Seconds()
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-struct Timing {
-    int calls = 0;
-    double secondsPerCall = 0;
+// The seconds of each run of one operation.
+struct Samples {
+    std::vector<double> seconds;
+    // The q-quantile (0 the fastest, 0.5 the median, 1 the slowest).
+    double Quantile(double q) const
+    {
+        if (seconds.empty())
+            return 0;
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const double at = q * static_cast<double>(sorted.size() - 1);
+        const size_t low = static_cast<size_t>(at);
+        const size_t high = low + 1 < sorted.size() ? low + 1 : low;
+        return sorted[low] + (sorted[high] - sorted[low]) * (at - static_cast<double>(low));
+    }
+    double Median() const { return Quantile(0.5); }
 };
 
-template <typename F>
-Timing Measure(F call)
+double Time(const std::function<void()>& call)
 {
-    Timing t;
     const double start = Seconds();
-    double elapsed = 0;
-    while (t.calls < kMinCalls || (elapsed < kMeasureSeconds && t.calls < kMaxCalls)) {
-        call();
-        ++t.calls;
-        elapsed = Seconds() - start;
-    }
-    t.secondsPerCall = elapsed / t.calls;
-    return t;
+    call();
+    return Seconds() - start;
 }
 
 // --- The stores ------------------------------------------------------------------
@@ -227,13 +237,45 @@ int ReadOnly(DWORD database, const DWORD* ids, WORD idCount, int passes)
     return read;
 }
 
-void Report(int records, const char* what, int walked, const Timing& reader, const Timing& library)
+// The bare read: the whole store file read into a buffer of its size, as a
+// program that loads the store does; the size read is returned.
+size_t ReadWhole(const std::wstring& path)
 {
-    const double perRecord = walked ? reader.secondsPerCall / walked * 1e6 : 0;
-    std::printf("%9d  %-28s %7d %6d %11.3f %10.3f %14.3f %7.2f\n", records, what, walked, reader.calls,
-                reader.secondsPerCall * 1e3, perRecord, library.secondsPerCall * 1e3,
-                library.secondsPerCall > 0 ? reader.secondsPerCall / library.secondsPerCall : 0.0);
-    std::fflush(stdout);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    const DWORD size = GetFileSize(file, nullptr);
+    std::vector<uint8_t> bytes(size);
+    DWORD done = 0;
+    if (!ReadFile(file, bytes.data(), size, &done, nullptr))
+        done = 0;
+    CloseHandle(file);
+    return done;
+}
+
+// The file read from start to end through one 64 KB buffer: the least that
+// reading it can cost.
+size_t ReadStreamed(const std::wstring& path)
+{
+    static uint8_t buffer[64 * 1024];
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    size_t total = 0;
+    DWORD done = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done)
+        total += done;
+    CloseHandle(file);
+    return total;
+}
+
+void Row(int records, const char* what, int walked, const Samples& s, const Samples& bare, const Samples& streamed)
+{
+    const double median = s.Median();
+    std::printf("%7d  %-30s %6d %5zu %9.3f %9.3f-%-9.3f %7.2f %8.2f\n", records, what, walked, s.seconds.size(),
+                median * 1e3, s.Quantile(0.25) * 1e3, s.Quantile(0.75) * 1e3,
+                bare.Median() > 0 ? median / bare.Median() : 0.0,
+                streamed.Median() > 0 ? median / streamed.Median() : 0.0);
 }
 
 bool RunStore(int records, const std::wstring& folder)
@@ -244,7 +286,7 @@ bool RunStore(int records, const std::wstring& folder)
     const std::vector<uint8_t> bytes = pimstore::Encode(MakeStore(records, now));
     const std::wstring path = folder + L"pimbench-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(records) + L".dat";
-    if (!WriteWholeFile(path, bytes)) {
+    if (bytes.empty() || !WriteWholeFile(path, bytes)) {
         std::fprintf(stderr, "pim_bench: cannot write the store file %ls\n", path.c_str());
         return false;
     }
@@ -255,21 +297,48 @@ bool RunStore(int records, const std::wstring& folder)
     }
     const double makeSeconds = Seconds() - makeStart;
 
-    int walked = 0;
-    const Timing library = Measure([&] { walked = ReadOnly(PIM_DB_APPOINTMENTS, kAppointmentIds, 7, 1); });
-    const Timing summary =
-        Measure([&] { patternErrors += BuildAppointmentSummary(now).untoldPatternErrors; });
-    Report(records, "appointment summary", walked, summary, library);
+    int appointmentsWalked = 0, tasksWalked = 0;
+    size_t wholeRead = 0, streamedRead = 0;
+    Samples bare, streamed, library, summary, taskLibrary, tasks;
+    // One run of every operation, in turn, so that each run's figures are
+    // taken under the same conditions; the first run warms and is not kept.
+    auto run = [&](bool keep) {
+        const double b = Time([&] { wholeRead = ReadWhole(path); });
+        const double st = Time([&] { streamedRead = ReadStreamed(path); });
+        const double l = Time([&] { appointmentsWalked = ReadOnly(PIM_DB_APPOINTMENTS, kAppointmentIds, 7, 1); });
+        const double su = Time([&] { patternErrors += BuildAppointmentSummary(now).untoldPatternErrors; });
+        // ReadTasks walks the to-do database once per priority: the library's
+        // cost is taken for the same three passes.
+        const double tl = Time([&] { tasksWalked = ReadOnly(PIM_DB_TASKS, kTaskIds, 3, 3); });
+        const double t = Time([] { ReadTasks(); });
+        if (!keep)
+            return;
+        bare.seconds.push_back(b);
+        streamed.seconds.push_back(st);
+        library.seconds.push_back(l);
+        summary.seconds.push_back(su);
+        taskLibrary.seconds.push_back(tl);
+        tasks.seconds.push_back(t);
+    };
+    run(false);
+    const double start = Seconds();
+    for (int i = 0; i < kMaxRuns && (i < kMinRuns || Seconds() - start < kMeasureSeconds); ++i)
+        run(true);
+    if (wholeRead != bytes.size() || streamedRead != bytes.size()) {
+        std::fprintf(stderr, "pim_bench: the store file %ls did not read back whole\n", path.c_str());
+        return false;
+    }
 
-    // ReadTasks walks the to-do database once per priority: the library's
-    // cost is taken for the same three passes.
-    const Timing taskLibrary = Measure([&] { walked = ReadOnly(PIM_DB_TASKS, kTaskIds, 3, 3); });
-    const Timing tasks = Measure([] { ReadTasks(); });
-    Report(records, "to-do summary (3 passes)", walked, tasks, taskLibrary);
-
-    std::printf("%9s  (store of %d + %d records, %.1f MB, written in %.2f s; today %d appointment and %d to-do "
-                "lines)\n",
+    Row(records, "bare read, whole file", 0, bare, bare, streamed);
+    Row(records, "bare read, 64 KB buffer", 0, streamed, bare, streamed);
+    Row(records, "library walk, appointments", appointmentsWalked, library, bare, streamed);
+    Row(records, "appointment summary", appointmentsWalked, summary, bare, streamed);
+    Row(records, "library walk, to-dos x3", tasksWalked, taskLibrary, bare, streamed);
+    Row(records, "to-do summary (3 passes)", tasksWalked, tasks, bare, streamed);
+    std::printf("%7s  (store of %d + %d records, %.2f MB, written in %.2f s; today %d appointment and %d to-do "
+                "lines)\n\n",
                 "", records, records, bytes.size() / 1e6, makeSeconds, appointmentTotal, taskTotal);
+    std::fflush(stdout);
     pimstore_SetPath(nullptr);
     DeleteFileW(path.c_str());
     return true;
@@ -283,14 +352,17 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i) {
         wchar_t* end = nullptr;
         const long n = std::wcstol(argv[i], &end, 10);
-        if (!end || *end || n < 1 || n > 1000000) {
-            std::fprintf(stderr, "usage: pim_bench [RECORDS ...]   (each 1 to 1000000; default 100 10000 100000)\n");
+        if (!end || *end || n < 1 || n > static_cast<long>(pimstore::kMaxRecords)) {
+            std::fprintf(stderr,
+                         "usage: pim_bench [RECORDS ...]   (each 1 to %u, the most a database holds; default 100 "
+                         "10000 %u)\n",
+                         pimstore::kMaxRecords, pimstore::kMaxRecords);
             return 2;
         }
         sizes.push_back(static_cast<int>(n));
     }
     if (sizes.empty())
-        sizes = {100, 10000, 100000};
+        sizes = {100, 10000, static_cast<int>(pimstore::kMaxRecords)};
 
     wchar_t folder[MAX_PATH];
     if (!GetTempPathW(MAX_PATH, folder)) {
@@ -302,12 +374,14 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
 
-    std::printf("PIM reading of the home screen: time per call and per record walked, beside the library's\n"
-                "own open/seek/read/free of the same records (library ms: per call; ratio: reader / library).\n"
-                "The reader walks at most 65535 records of a database: the count that the library reports\n"
-                "in 16 bits.\n\n");
-    std::printf("%9s  %-28s %7s %6s %11s %10s %14s %7s\n", "records", "operation", "walked", "calls", "ms/call",
-                "us/record", "library ms", "ratio");
+    std::printf("PIM reading of the home screen, warm (the store file in the system's file cache; a first\n"
+                "unmeasured run reads it): per operation the median of the runs and the middle half of them\n"
+                "(25th-75th percentile), in ms, and the ratio of its median to the median of the bare read of\n"
+                "the same file in the same runs (x bare: the whole file into a buffer of its size, as a program\n"
+                "that loads the store does; x 64K: the file through one 64 KB buffer). \"walked\": records read\n"
+                "per pass.\n\n");
+    std::printf("%7s  %-30s %6s %5s %9s %-19s %7s %8s\n", "records", "operation", "walked", "runs", "median",
+                "spread (middle half)", "x bare", "x 64K");
     bool ok = true;
     for (int n : sizes)
         ok = RunStore(n, folder) && ok;

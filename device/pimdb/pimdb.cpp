@@ -1,8 +1,16 @@
 // The device's PIM database library. The two databases live in one store file
-// (store_format.h); a database handle holds the store image read when it was
-// opened (its header checked), so that every later read finds its record
-// through the index and checks that record alone. A damaged record is passed
-// over: the reads go on with the next sound one.
+// (store_format.h). Opening a database reads the store's header alone; each
+// record is read and checked when it is asked for (pimstore::StoreReader), so
+// that a walk over the records reads the file once, in order, and what opening
+// costs does not grow with the store. A damaged record is passed over: the
+// reads go on with the next sound one.
+//
+// A database holds the store file open from its opening, or from a seek, to
+// its last record read, and no longer: a store that is open cannot be put in
+// another's place. A write has this process's databases let go of it first
+// (a walk it interrupts goes on in the new store) and waits for other
+// programs' walks to end (PutInPlace). A walk begun after the store was
+// replaced reads the new store.
 #include "pimstore.h"
 #include "scoped_win.h"
 #include "store_format.h"
@@ -17,19 +25,195 @@ namespace {
 
 wchar_t storePath[MAX_PATH] = PIMSTORE_DEVICE_PATH;
 
+// Bytes read from store files (pimstore_BytesRead).
+volatile LONG bytesRead = 0;
+
+void CountRead(DWORD bytes) { InterlockedExchangeAdd(&bytesRead, static_cast<LONG>(bytes)); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The store file, read where a StoreReader asks.
+class StoreFile : public pimstore::ByteSource {
+public:
+    StoreFile() = default;
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
+    ~StoreFile() override { Close(); }
+
+    // False when it cannot be opened (missing, unreadable, 2 GB or more).
+    bool Open(const wchar_t* path)
+    {
+        Close();
+        file_ = CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(file_, &info) || info.nFileSizeHigh || info.nFileSizeLow >= 0x7FFFFFFF) {
+            Close();
+            return false;
+        }
+        identity_ = Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeLow,
+                             info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime};
+        return true;
+    }
+    bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+    void Close()
+    {
+        if (IsOpen())
+            CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+
+    // Which file it is, and how it was when opened: a store put in its place
+    // is another file.
+    struct Identity {
+        DWORD volume = 0, indexHigh = 0, indexLow = 0, size = 0, writtenLow = 0, writtenHigh = 0;
+        bool operator==(const Identity& o) const
+        {
+            return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow && size == o.size &&
+                   writtenLow == o.writtenLow && writtenHigh == o.writtenHigh;
+        }
+    };
+    const Identity& Id() const { return identity_; }
+
+    uint32_t Size() override { return identity_.size; }
+    bool ReadAt(uint32_t offset, uint8_t* out, size_t length) override
+    {
+        if (!IsOpen())
+            return false;
+        LONG high = 0;
+        if (SetFilePointer(file_, static_cast<LONG>(offset), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+            GetLastError() != NO_ERROR)
+            return false;
+        while (length) {
+            DWORD done = 0;
+            const DWORD part = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
+            if (!ReadFile(file_, out, part, &done, nullptr) || done == 0)
+                return false;
+            CountRead(done);
+            out += done;
+            length -= done;
+        }
+        return true;
+    }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    Identity identity_;
+};
+
 struct Database {
     uint32_t number = 0;
-    pimstore::StoreImage image;
+    wchar_t path[MAX_PATH] = {};
+    StoreFile file;
+    pimstore::StoreReader reader;
     uint32_t position = 0;
+    // The thread that uses it, and a writer's wish, from another thread, that
+    // it let the store go (LetGoOfTheStore).
+    DWORD thread = 0;
+    volatile LONG letGo = 0;
+    Database* next = nullptr;
+    Database* previous = nullptr;
+
+    // At the start of each call on the database.
+    void Use()
+    {
+        thread = GetCurrentThreadId();
+        if (letGo && InterlockedExchange(&letGo, 0))
+            End();
+    }
+    // The store open for a walk: the same store as before goes on being read
+    // as far as it was read; another one in its place is read anew (from the
+    // position reached: a walk that a write interrupted goes on in the new
+    // store).
+    void Begin()
+    {
+        if (file.IsOpen())
+            return;
+        const StoreFile::Identity before = file.Id();
+        const bool wasRead = opened;
+        opened = file.Open(path);
+        if (!opened) {
+            reader = pimstore::StoreReader();
+            return;
+        }
+        if (!wasRead || !(file.Id() == before))
+            reader.Open(file);  // nothing of a store in it: empty
+    }
+    // The walk is over: the store is let go.
+    void End() { file.Close(); }
+
+private:
+    bool opened = false;
 };
+
+// The databases open in this process, so that a write can have them let go
+// of the store it replaces.
+struct OpenDatabases {
+    CRITICAL_SECTION lock;
+    Database* first = nullptr;
+    OpenDatabases() { InitializeCriticalSection(&lock); }
+    ~OpenDatabases() { DeleteCriticalSection(&lock); }
+    OpenDatabases(const OpenDatabases&) = delete;
+    OpenDatabases& operator=(const OpenDatabases&) = delete;
+};
+
+OpenDatabases& Opened()
+{
+    static OpenDatabases opened;
+    return opened;
+}
+
+void Register(Database* db)
+{
+    OpenDatabases& o = Opened();
+    EnterCriticalSection(&o.lock);
+    db->next = o.first;
+    if (o.first)
+        o.first->previous = db;
+    o.first = db;
+    LeaveCriticalSection(&o.lock);
+}
+
+void Unregister(Database* db)
+{
+    OpenDatabases& o = Opened();
+    EnterCriticalSection(&o.lock);
+    if (db->previous)
+        db->previous->next = db->next;
+    else
+        o.first = db->next;
+    if (db->next)
+        db->next->previous = db->previous;
+    LeaveCriticalSection(&o.lock);
+}
+
+// Before a write: this thread's databases let go of the store at once (their
+// walk goes on when they are next read); another thread's at its next call,
+// which the write waits for (PutInPlace).
+void LetGoOfTheStore()
+{
+    OpenDatabases& o = Opened();
+    const DWORD self = GetCurrentThreadId();
+    EnterCriticalSection(&o.lock);
+    for (Database* db = o.first; db; db = db->next) {
+        if (_wcsicmp(db->path, storePath) != 0)
+            continue;
+        if (db->thread == self)
+            db->End();
+        else
+            InterlockedExchange(&db->letGo, 1);
+    }
+    LeaveCriticalSection(&o.lock);
+}
 
 enum class FileState { Missing, Read, Unreadable };
 
 FileState ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
-    const ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const ScopedFile file(CreateFileW(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
     if (!file) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileState::Missing
@@ -41,8 +225,10 @@ FileState ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
         try {
             bytes->resize(static_cast<size_t>(size.QuadPart));
             DWORD done = 0;
-            if (bytes->empty() || (ReadFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &done, nullptr) &&
-                                   done == bytes->size()))
+            const bool read =
+                bytes->empty() || ReadFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &done, nullptr);
+            CountRead(done);
+            if (read && done == bytes->size())
                 state = FileState::Read;
         } catch (const std::bad_alloc&) {
             bytes->clear();
@@ -51,10 +237,28 @@ FileState ReadWholeFile(const wchar_t* path, std::vector<uint8_t>* bytes)
     return state;
 }
 
+// Puts the new store in the old one's place. A store that a database holds
+// open for a walk cannot be replaced: the walk is waited for (it lasts a
+// fraction of a second), for a few seconds at most.
+bool PutInPlace(const wchar_t* temporary)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (MoveFileExW(temporary, storePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || GetTickCount() - start > 3000)
+            return false;
+        Sleep(10);
+    }
+}
+
 // Writes the whole store beside the old one, then puts it in the old one's
 // place; on any failure the new file is removed and the old one stays.
 bool WriteStore(const pimstore::Content& content)
 {
+    if (!pimstore::Fits(content))
+        return false;
     std::vector<uint8_t> bytes;
     try {
         bytes = pimstore::Encode(content);
@@ -71,7 +275,9 @@ bool WriteStore(const pimstore::Content& content)
                    done == bytes.size() && FlushFileBuffers(file.get());
     // A file that does not close may not hold all that was written.
     written = CloseHandle(file.release()) && written;
-    if (!written || !MoveFileExW(temporary.c_str(), storePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (written)
+        LetGoOfTheStore();
+    if (!written || !PutInPlace(temporary.c_str())) {
         DeleteFileW(temporary.c_str());
         return false;
     }
@@ -138,6 +344,42 @@ size_t TailSize(uint32_t type, uint32_t length)
 
 Database* DatabaseOf(HANDLE handle) { return static_cast<Database*>(handle); }
 
+// Where a property asked for lies in the record (FindAll sets present).
+struct Found {
+    const uint8_t* value;
+    uint32_t length;
+    bool present;
+};
+
+uint32_t Get32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The first property of each id in one pass over the record (a checked
+// record: its property list lies within it).
+void FindAll(const pimstore::StoreImage::RecordView& view, const DWORD* ids, WORD count, Found* found)
+{
+    for (WORD i = 0; i < count; ++i)
+        found[i].present = false;
+    WORD left = count;
+    const uint8_t* p = view.properties;
+    for (uint32_t k = 0; k < view.propertyCount && left && view.end - p >= 8; ++k) {
+        const uint32_t id = Get32(p);
+        const uint32_t length = Get32(p + 4);
+        for (WORD i = 0; i < count; ++i) {
+            if (ids[i] == id && !found[i].present) {
+                found[i].value = p + 8;
+                found[i].length = length;
+                found[i].present = true;
+                --left;
+            }
+        }
+        p += 8 + ((static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3));
+    }
+}
+
 }  // namespace
 
 PIMDB_API HANDLE __cdecl pim_OpenDatabase(DWORD, DWORD database, DWORD)
@@ -148,9 +390,10 @@ PIMDB_API HANDLE __cdecl pim_OpenDatabase(DWORD, DWORD database, DWORD)
     if (!db)
         return nullptr;
     db->number = database;
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(storePath, &bytes) == FileState::Read)
-        db->image.Load(std::move(bytes));  // nothing of a store in it: empty
+    wcscpy(db->path, storePath);
+    db->Use();
+    Register(db);
+    db->Begin();
     return db;
 }
 
@@ -159,7 +402,7 @@ PIMDB_API BOOL __cdecl pim_GetDatabaseInfo(HANDLE database, void* info)
     Database* db = DatabaseOf(database);
     if (!db || !info)
         return FALSE;
-    uint32_t count = db->image.RecordCount(db->number);
+    uint32_t count = db->reader.RecordCount(db->number);
     uint8_t* out = static_cast<uint8_t*>(info);
     uint16_t shortCount = static_cast<uint16_t>(count > 0xFFFF ? 0xFFFF : count);
     std::memcpy(out, &db->number, 4);
@@ -174,14 +417,16 @@ PIMDB_API BOOL __cdecl pim_SeekDatabase(HANDLE database, DWORD seekType, DWORD v
     Database* db = DatabaseOf(database);
     if (!db || seekType != 0)
         return FALSE;
+    db->Use();
+    db->Begin();
     pimstore::StoreImage::RecordView view;
-    const pimstore::RecordState state = db->image.Read(db->number, value, &view);
+    const pimstore::RecordState state = db->reader.Read(db->number, value, &view);
     if (state == pimstore::RecordState::None)
         return FALSE;
     if (state == pimstore::RecordState::Damaged)
         view.id = 0;
     db->position = value;
-    uint32_t count = db->image.RecordCount(db->number);
+    uint32_t count = db->reader.RecordCount(db->number);
     if (result1) {
         std::memcpy(result1, &view.id, 4);
         std::memcpy(static_cast<uint8_t*>(result1) + 4, &value, 4);
@@ -201,24 +446,35 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
     Database* db = DatabaseOf(database);
     if (!db || !count || !buffer || (*count && !ids))
         return 0;
+    db->Use();
+    db->Begin();
     // Damaged records are passed over; 0 only past the last sound one.
     pimstore::StoreImage::RecordView view;
     pimstore::RecordState state;
-    while ((state = db->image.Read(db->number, db->position, &view)) == pimstore::RecordState::Damaged)
+    while ((state = db->reader.Read(db->number, db->position, &view)) == pimstore::RecordState::Damaged)
         db->position += 1;
-    if (state == pimstore::RecordState::None)
+    if (state == pimstore::RecordState::None) {
+        db->End();
         return 0;
+    }
 
-    struct Found {
-        const uint8_t* value = nullptr;
-        uint32_t length = 0;
-        bool present = false;
-    };
-    std::vector<Found> found(*count);
+    // The few ids a reader asks for fit on the stack.
+    Found few[16];  // set by FindAll
+    std::vector<Found> many;
+    Found* found = few;
+    if (*count > 16) {
+        try {
+            many.resize(*count);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        found = many.data();
+    }
+    FindAll(view, ids, *count, found);
     size_t total = static_cast<size_t>(*count) * sizeof(PimPropVal);
     for (WORD i = 0; i < *count; ++i) {
         Found& f = found[i];
-        f.present = view.Find(ids[i], &f.value, &f.length) && LengthFits(ValueType(ids[i]), f.length);
+        f.present = f.present && LengthFits(ValueType(ids[i]), f.length);
         if (f.present)
             total += TailSize(ValueType(ids[i]), f.length);
     }
@@ -265,6 +521,8 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
     if (size)
         *size = static_cast<DWORD>(total);
     db->position += 1;
+    if (db->position >= db->reader.RecordCount(db->number))
+        db->End();
     return view.id ? view.id : 0;
 }
 
@@ -338,6 +596,7 @@ PIMDB_API BOOL __cdecl pim_CloseDatabase(HANDLE database)
     Database* db = DatabaseOf(database);
     if (!db)
         return FALSE;
+    Unregister(db);
     delete db;
     return TRUE;
 }
@@ -353,6 +612,8 @@ PIMDB_API BOOL __cdecl pimstore_SetPath(const wchar_t* path)
     wcscpy(storePath, path);
     return TRUE;
 }
+
+PIMDB_API DWORD __cdecl pimstore_BytesRead(void) { return static_cast<DWORD>(bytesRead); }
 
 PIMDB_API DWORD __cdecl pimstore_Check(void)
 {
@@ -374,6 +635,10 @@ PIMDB_API DWORD __cdecl pimstore_AddAppointment(const PimStoreAppointment* appoi
     try {
         pimstore::Content content;
         if (!ContentForChange(&content) || content.nextId == 0)
+            return 0;
+        // A full database takes no more (the store holds no more than its
+        // readers' count can say).
+        if (content.appointments.size() >= pimstore::kMaxRecords)
             return 0;
         pimstore::Record record;
         record.id = content.nextId;
@@ -431,7 +696,7 @@ PIMDB_API DWORD __cdecl pimstore_AddTask(const PimStoreTask* task)
         return 0;
     try {
         pimstore::Content content;
-        if (!ContentForChange(&content) || content.nextId == 0)
+        if (!ContentForChange(&content) || content.nextId == 0 || content.tasks.size() >= pimstore::kMaxRecords)
             return 0;
         pimstore::Record record;
         record.id = content.nextId;

@@ -64,13 +64,20 @@ PIMDB_API BOOL __cdecl pimstore_SetPath(const wchar_t* path);
 PIMDB_API DWORD __cdecl pimstore_Check(void);
 
 // Adds a record at the end of its database. Returns the new record's id, 0
-// when nothing was written (bad arguments, a damaged store, a failed write).
+// when nothing was written (bad arguments, a damaged store, a database that
+// already holds the most records it can, a failed write). A database holds
+// at most 65535 records (pimstore::kMaxRecords): the count that
+// pim_GetDatabaseInfo hands its readers in 16 bits.
 PIMDB_API DWORD __cdecl pimstore_AddAppointment(const PimStoreAppointment* appointment);
 PIMDB_API DWORD __cdecl pimstore_AddTask(const PimStoreTask* task);
 
 // Empties database 1 or 2, or both with 0. Of a damaged store the other
 // database's sound records are kept. FALSE when the write failed (the previous content stays).
 PIMDB_API BOOL __cdecl pimstore_Clear(DWORD database);
+
+// The bytes the library has read from store files in this process so far
+// (for the tests: opening a database reads the store's header alone).
+PIMDB_API DWORD __cdecl pimstore_BytesRead(void);
 
 // A pattern from a rule: every interval minutes (type 0), weeks (1, the
 // weekdays of maskOrDay) or months (2 on day maskOrDay, 3 on the occurrence-th

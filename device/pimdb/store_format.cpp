@@ -1,5 +1,6 @@
 #include "store_format.h"
 
+#include <new>
 #include <utility>
 
 namespace pimstore {
@@ -10,7 +11,7 @@ constexpr uint8_t kMagic[4] = {'V', 'P', 'I', 'M'};
 constexpr uint8_t kFrameMagic[4] = {'V', 'R', 'E', 'C'};
 constexpr uint32_t kVersion = 2;
 constexpr uint32_t kOldVersion = 1;
-constexpr size_t kCheckedHeaderEnd = kHeaderSize + 2 * kDirectoryEntrySize;
+constexpr size_t kCheckedHeaderEnd = kCheckedHeaderSize;
 // The smallest frame: its header, a record id and a property count.
 constexpr size_t kSmallestFrame = kFrameHeaderSize + 8;
 constexpr uint16_t kPatternVersion = 1;
@@ -103,22 +104,51 @@ bool RecordSound(const uint8_t* begin, const uint8_t* end)
 
 bool operator==(const Date& a, const Date& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
 
-uint32_t Crc32(const uint8_t* bytes, size_t length, uint32_t previous)
-{
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
+namespace {
+
+// Tables for the CRC sixteen (or four) bytes at a time: table[0] is the byte-wise one,
+// table[k] the CRC of a byte followed by k zero bytes.
+struct CrcTables {
+    uint32_t table[16][256];
+    CrcTables()
+    {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
+            table[0][i] = c;
         }
-        ready = true;
+        for (uint32_t i = 0; i < 256; ++i) {
+            for (int k = 1; k < 16; ++k)
+                table[k][i] = (table[k - 1][i] >> 8) ^ table[0][table[k - 1][i] & 0xFF];
+        }
     }
+};
+
+}  // namespace
+
+uint32_t Crc32(const uint8_t* bytes, size_t length, uint32_t previous)
+{
+    static const CrcTables tables;
+    const auto& t = tables.table;
     uint32_t crc = previous ^ 0xFFFFFFFFu;
+    while (length >= 16) {
+        const uint32_t a = Get32(bytes) ^ crc, b = Get32(bytes + 4), c = Get32(bytes + 8), d = Get32(bytes + 12);
+        crc = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
+              t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
+              t[7][c & 0xFF] ^ t[6][(c >> 8) & 0xFF] ^ t[5][(c >> 16) & 0xFF] ^ t[4][c >> 24] ^
+              t[3][d & 0xFF] ^ t[2][(d >> 8) & 0xFF] ^ t[1][(d >> 16) & 0xFF] ^ t[0][d >> 24];
+        bytes += 16;
+        length -= 16;
+    }
+    while (length >= 4) {
+        const uint32_t a = Get32(bytes) ^ crc;
+        crc = t[3][a & 0xFF] ^ t[2][(a >> 8) & 0xFF] ^ t[1][(a >> 16) & 0xFF] ^ t[0][a >> 24];
+        bytes += 4;
+        length -= 4;
+    }
     for (size_t i = 0; i < length; ++i)
-        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+        crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -141,10 +171,38 @@ bool IsMagic(const uint8_t* p, const uint8_t (&magic)[4])
     return p[0] == magic[0] && p[1] == magic[1] && p[2] == magic[2] && p[3] == magic[3];
 }
 
+// The frame at frame, with available bytes of the file from there on, is the
+// sound frame of the record at position of database.
+bool FrameSoundAt(const uint8_t* frame, size_t available, uint32_t database, uint32_t position)
+{
+    if (available < kSmallestFrame)
+        return false;
+    const uint32_t frameSize = Get32(frame + 12);
+    return IsMagic(frame, kFrameMagic) && Get32(frame + 4) == database && Get32(frame + 8) == position &&
+           frameSize >= kSmallestFrame && frameSize <= available && Get32(frame + 16) == FrameCrc(frame, frameSize) &&
+           RecordSound(frame + kFrameHeaderSize, frame + frameSize);
+}
+
+// The header and directory of a sound store of format 2.
+bool HeaderSoundAt(const uint8_t* b, size_t size)
+{
+    return size >= kCheckedHeaderEnd && IsMagic(b, kMagic) && Get32(b + 20) == 2 &&
+           Get32(b + kHeaderSize) == kAppointmentDatabase &&
+           Get32(b + kHeaderSize + kDirectoryEntrySize) == kTaskDatabase && Get32(b + 4) == kVersion &&
+           Get32(b + 12) == HeaderCrc(b);
+}
+
 }  // namespace
+
+bool Fits(const Content& content)
+{
+    return content.appointments.size() <= kMaxRecords && content.tasks.size() <= kMaxRecords;
+}
 
 std::vector<uint8_t> Encode(const Content& content)
 {
+    if (!Fits(content))
+        return {};
     const std::vector<Record>* tables[2] = {&content.appointments, &content.tasks};
     std::vector<uint8_t> out(kMagic, kMagic + 4);
     Put32(out, kVersion);
@@ -192,7 +250,7 @@ bool StoreImage::Load(std::vector<uint8_t> bytes)
     const bool storeHeader = size >= kCheckedHeaderEnd && IsMagic(b, kMagic) && Get32(b + 20) == 2 &&
                              Get32(b + kHeaderSize) == kAppointmentDatabase &&
                              Get32(b + kHeaderSize + kDirectoryEntrySize) == kTaskDatabase;
-    if (storeHeader && Get32(b + 4) == kVersion && Get32(b + 12) == HeaderCrc(b)) {
+    if (HeaderSoundAt(b, size)) {
         mode_ = Mode::Indexed;
         headerSound_ = true;
         sizeDiffers_ = Get32(b + 8) != size;
@@ -256,13 +314,9 @@ bool StoreImage::Load(std::vector<uint8_t> bytes)
 bool StoreImage::FrameSound(uint32_t offset, uint32_t database, uint32_t position) const
 {
     const size_t size = bytes_.size();
-    if (offset > size || size - offset < kSmallestFrame || offset % 4)
+    if (offset > size || offset % 4)
         return false;
-    const uint8_t* frame = bytes_.data() + offset;
-    const uint32_t frameSize = Get32(frame + 12);
-    return IsMagic(frame, kFrameMagic) && Get32(frame + 4) == database && Get32(frame + 8) == position &&
-           frameSize >= kSmallestFrame && frameSize <= size - offset && Get32(frame + 16) == FrameCrc(frame, frameSize) &&
-           RecordSound(frame + kFrameHeaderSize, frame + frameSize);
+    return FrameSoundAt(bytes_.data() + offset, size - offset, database, position);
 }
 
 void StoreImage::Search() const
@@ -435,6 +489,114 @@ Content StoreImage::ToContent() const
         }
     }
     return content;
+}
+
+const uint8_t* StoreReader::Window::Get(ByteSource& source, uint32_t size, uint32_t offset, size_t wanted)
+{
+    if (offset > size || wanted > size - offset)
+        return nullptr;
+    if (offset >= start && wanted <= length && offset - start <= length - wanted)
+        return bytes.data() + (offset - start);
+    // Read from offset on as far as the window reaches: the next records in
+    // order are then in it already.
+    size_t read = wanted > ahead ? wanted : ahead;
+    if (read > size - offset)
+        read = size - offset;
+    length = 0;
+    try {
+        if (bytes.size() < read)
+            bytes.resize(read);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!source.ReadAt(offset, bytes.data(), read))
+        return nullptr;
+    start = offset;
+    length = read;
+    return bytes.data();
+}
+
+bool StoreReader::Open(ByteSource& source)
+{
+    *this = StoreReader();
+    source_ = &source;
+    size_ = source.Size();
+    index_.ahead = 8 * 1024;
+    frames_.ahead = 64 * 1024;
+    uint8_t header[kCheckedHeaderSize];
+    if (size_ >= kCheckedHeaderSize && source.ReadAt(0, header, kCheckedHeaderSize) &&
+        HeaderSoundAt(header, kCheckedHeaderSize)) {
+        for (int t = 0; t < 2; ++t) {
+            const uint8_t* entry = header + kHeaderSize + t * kDirectoryEntrySize;
+            count_[t] = Get32(entry + 4);
+            indexOffset_[t] = Get32(entry + 8);
+        }
+        nextId_ = Get32(header + 16);
+        open_ = true;
+        return true;
+    }
+    // A damaged header or the first format: nothing is known without every byte.
+    return LoadWhole();
+}
+
+bool StoreReader::LoadWhole()
+{
+    if (wholeTried_)
+        return whole_.Loaded();
+    wholeTried_ = true;
+    index_ = Window();
+    frames_ = Window();
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!source_ || (size_ && !source_->ReadAt(0, bytes.data(), size_)))
+        return false;
+    return whole_.Load(std::move(bytes));
+}
+
+bool StoreReader::HeaderSound() const { return wholeTried_ ? whole_.HeaderSound() : open_; }
+
+uint32_t StoreReader::RecordCount(uint32_t database) const
+{
+    if (wholeTried_)
+        return whole_.RecordCount(database);
+    if (!open_ || (database != kAppointmentDatabase && database != kTaskDatabase))
+        return 0;
+    return count_[database - 1];
+}
+
+uint32_t StoreReader::NextId() const { return wholeTried_ ? whole_.NextId() : nextId_; }
+
+RecordState StoreReader::Read(uint32_t database, uint32_t index, StoreImage::RecordView* view)
+{
+    if (wholeTried_)
+        return whole_.Read(database, index, view);
+    if (index >= RecordCount(database))
+        return RecordState::None;
+    const uint32_t indexOffset = indexOffset_[database - 1];
+    if (indexOffset <= size_ && index < (size_ - indexOffset) / kIndexEntrySize) {
+        const uint8_t* entry =
+            index_.Get(*source_, size_, indexOffset + index * static_cast<uint32_t>(kIndexEntrySize), kIndexEntrySize);
+        if (entry) {
+            const uint32_t offset = Get32(entry);
+            const uint32_t length = Get32(entry + 4);
+            const uint8_t* frame = offset % 4 == 0 && length >= kSmallestFrame
+                                       ? frames_.Get(*source_, size_, offset, length)
+                                       : nullptr;
+            if (frame && Get32(frame + 12) == length && FrameSoundAt(frame, length, database, index)) {
+                *view = StoreImage::ViewOf(frame + kFrameHeaderSize, frame + length);
+                return RecordState::Sound;
+            }
+        }
+    }
+    // The index entry or the frame is damaged (or could not be read): the
+    // store is read whole, and its image searches for the frame.
+    if (!LoadWhole())
+        return RecordState::Damaged;
+    return whole_.Read(database, index, view);
 }
 
 Property TextProperty(uint32_t id, const std::u16string& text)

@@ -55,6 +55,12 @@ constexpr size_t kHeaderSize = 24;
 constexpr size_t kDirectoryEntrySize = 12;
 constexpr size_t kIndexEntrySize = 8;
 constexpr size_t kFrameHeaderSize = 20;
+// The header and the directory: all that opening a sound store reads.
+constexpr size_t kCheckedHeaderSize = kHeaderSize + 2 * kDirectoryEntrySize;
+// The most records a database holds: the library reports a database's count
+// to its readers in a 16-bit word, and they walk that many records. A store
+// with more in either database is never written.
+constexpr uint32_t kMaxRecords = 0xFFFF;
 
 struct Property {
     uint32_t id = 0;
@@ -73,6 +79,10 @@ struct Content {
     uint32_t nextId = 1;
 };
 
+// True when each database holds at most kMaxRecords records.
+bool Fits(const Content& content);
+
+// The store's bytes; empty for a content that does not fit (Fits).
 std::vector<uint8_t> Encode(const Content& content);
 
 enum class RecordState { Sound, Damaged, None };
@@ -139,6 +149,61 @@ private:
     bool FrameSound(uint32_t offset, uint32_t database, uint32_t position) const;
     void Search() const;
     static RecordView ViewOf(const uint8_t* record, const uint8_t* end);
+    friend class StoreReader;
+};
+
+// Where a StoreReader takes a store's bytes from (a file, for the library).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // The store's size in bytes.
+    virtual uint32_t Size() = 0;
+    // Reads length bytes at offset into out; false when they cannot all be read.
+    virtual bool ReadAt(uint32_t offset, uint8_t* out, size_t length) = 0;
+};
+
+// A store read as its records are asked for. Opening a sound store of format
+// 2 reads its header and directory alone; each record is read, through a
+// window that reads ahead, and checked when it is asked for, so that walking
+// the records in order reads the file once, in order. A store whose header
+// is damaged, one of format 1 (whose one check covers every byte) and one
+// with a damaged record (whose frame may lie elsewhere) are read whole into a
+// StoreImage, from the first moment they are known to be so, and answered
+// from it: the same records, sound or damaged, as StoreImage finds.
+class StoreReader {
+public:
+    // source must outlive the reader's use of it; every call reads from it.
+    // False when nothing of a store can be made out.
+    bool Open(ByteSource& source);
+    bool HeaderSound() const;
+    uint32_t RecordCount(uint32_t database) const;
+    uint32_t NextId() const;
+    // As StoreImage::Read; the view is valid until the next call.
+    RecordState Read(uint32_t database, uint32_t index, StoreImage::RecordView* view);
+    // The store has been read whole (a damaged or old store).
+    bool ReadWhole() const { return whole_.Loaded(); }
+
+private:
+    // Bytes of the source kept from one read of it.
+    struct Window {
+        std::vector<uint8_t> bytes;
+        uint32_t start = 0;
+        size_t length = 0;
+        size_t ahead = 0;  // bytes read at once
+        // The length bytes at offset, or null when they cannot be read.
+        const uint8_t* Get(ByteSource& source, uint32_t size, uint32_t offset, size_t length);
+    };
+    ByteSource* source_ = nullptr;
+    uint32_t size_ = 0;
+    bool open_ = false;
+    uint32_t count_[2] = {0, 0};
+    uint32_t indexOffset_[2] = {0, 0};
+    uint32_t nextId_ = 1;
+    Window index_;
+    Window frames_;
+    StoreImage whole_;
+    bool wholeTried_ = false;
+    bool LoadWhole();
 };
 
 // Property values.

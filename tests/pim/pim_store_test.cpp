@@ -104,6 +104,48 @@ std::vector<std::wstring> TaskSubjects()
     return subjects;
 }
 
+// A store of count to-do records, record i with the id 1 + i and the
+// priority i.
+pimstore::Content TaskContent(uint32_t count)
+{
+    pimstore::Content content;
+    for (uint32_t i = 0; i < count; ++i) {
+        pimstore::Record r;
+        r.id = 1 + i;
+        r.properties.push_back(pimstore::TextProperty(PIM_PROP_SUBJECT, u"task"));
+        r.properties.push_back(pimstore::Int32Property(PIM_PROP_PRIORITY, static_cast<int32_t>(i)));
+        content.tasks.push_back(std::move(r));
+    }
+    content.nextId = count + 1;
+    return content;
+}
+
+// The bytes of a store read where a StoreReader asks, counted.
+struct CountedSource : pimstore::ByteSource {
+    const std::vector<uint8_t>* bytes = nullptr;
+    size_t read = 0;
+    size_t reads = 0;
+    uint32_t Size() override { return static_cast<uint32_t>(bytes->size()); }
+    bool ReadAt(uint32_t offset, uint8_t* out, size_t length) override
+    {
+        if (offset > bytes->size() || length > bytes->size() - offset)
+            return false;
+        memcpy(out, bytes->data() + offset, length);
+        read += length;
+        ++reads;
+        return true;
+    }
+};
+
+// The frame of the index-th record of the database, as its index entry names it.
+std::pair<size_t, size_t> FrameOf(const std::vector<uint8_t>& bytes, uint32_t database, uint32_t index)
+{
+    const size_t entry = pimstore::kHeaderSize + (database - 1) * pimstore::kDirectoryEntrySize;
+    const uint32_t table = storedamage::Get32(bytes, entry + 8);
+    const size_t at = table + index * pimstore::kIndexEntrySize;
+    return {storedamage::Get32(bytes, at), storedamage::Get32(bytes, at + 4)};
+}
+
 }  // namespace
 
 // --- The file format on its own -------------------------------------------------
@@ -174,6 +216,118 @@ TEST(PimStoreFormat, RecordsAreFoundThroughTheIndexAndTheirFrames)
     pimstore::StoreImage::RecordView view;
     EXPECT_EQ(image.Read(pimstore::kTaskDatabase, 3, &view), pimstore::RecordState::None);
     EXPECT_EQ(image.Read(3, 0, &view), pimstore::RecordState::None);
+}
+
+// A database holds no more records than the 16-bit count its readers walk:
+// a content with more is not encoded at all.
+TEST(PimStoreFormat, NoDatabaseHoldsMoreRecordsThanItsCountCanSay)
+{
+    pimstore::Content full = TaskContent(pimstore::kMaxRecords);
+    EXPECT_TRUE(pimstore::Fits(full));
+    const std::vector<uint8_t> bytes = pimstore::Encode(full);
+    pimstore::StoreImage image;
+    ASSERT_TRUE(image.Load(bytes));
+    EXPECT_EQ(image.RecordCount(pimstore::kTaskDatabase), 65535u);
+    pimstore::StoreImage::RecordView view;
+    ASSERT_TRUE(image.RecordAt(pimstore::kTaskDatabase, 65534, &view));
+    EXPECT_EQ(view.id, 65535u);
+
+    pimstore::Content over = full;
+    pimstore::Record one;
+    one.id = 65536;
+    over.tasks.push_back(one);
+    EXPECT_FALSE(pimstore::Fits(over));
+    EXPECT_TRUE(pimstore::Encode(over).empty());
+    over.appointments = over.tasks;
+    over.tasks.clear();
+    EXPECT_FALSE(pimstore::Fits(over));
+    EXPECT_TRUE(pimstore::Encode(over).empty());
+}
+
+// Opening reads the header and directory alone, whatever the store's size;
+// a record is read and checked when it is asked for, so that a store whose
+// later records are damaged opens, its first records read sound without
+// reading the rest, and each damaged record is damaged alone.
+TEST(PimStoreFormat, OpeningReadsTheHeaderAloneAndEachRecordWhenAsked)
+{
+    for (uint32_t count : {1u, 10u, 20000u}) {
+        SCOPED_TRACE(count);
+        const std::vector<uint8_t> bytes = pimstore::Encode(TaskContent(count));
+        CountedSource source;
+        source.bytes = &bytes;
+        pimstore::StoreReader reader;
+        ASSERT_TRUE(reader.Open(source));
+        EXPECT_EQ(source.read, pimstore::kCheckedHeaderSize);
+        EXPECT_EQ(source.reads, 1u);
+        EXPECT_TRUE(reader.HeaderSound());
+        EXPECT_EQ(reader.RecordCount(pimstore::kTaskDatabase), count);
+        EXPECT_EQ(reader.RecordCount(pimstore::kAppointmentDatabase), 0u);
+        EXPECT_EQ(reader.NextId(), count + 1);
+        // A record far in: what is read for it stays within the read-ahead,
+        // far from the file's size.
+        pimstore::StoreImage::RecordView view;
+        ASSERT_EQ(reader.Read(pimstore::kTaskDatabase, count - 1, &view), pimstore::RecordState::Sound);
+        EXPECT_EQ(view.id, count);
+        EXPECT_LE(source.read, pimstore::kCheckedHeaderSize + 8 * 1024 + 64 * 1024);
+        EXPECT_FALSE(reader.ReadWhole());
+    }
+
+    // Every record of the second half damaged, one byte in each frame.
+    const uint32_t count = 20000;
+    std::vector<uint8_t> bytes = pimstore::Encode(TaskContent(count));
+    const size_t firstDamaged = FrameOf(bytes, pimstore::kTaskDatabase, count / 2).first;
+    for (uint32_t i = count / 2; i < count; ++i) {
+        const std::pair<size_t, size_t> frame = FrameOf(bytes, pimstore::kTaskDatabase, i);
+        bytes[frame.first + frame.second - 1] ^= 0x40;
+    }
+    CountedSource source;
+    source.bytes = &bytes;
+    pimstore::StoreReader reader;
+    ASSERT_TRUE(reader.Open(source));
+    EXPECT_EQ(source.read, pimstore::kCheckedHeaderSize);
+    EXPECT_EQ(reader.RecordCount(pimstore::kTaskDatabase), count);
+    for (uint32_t i = 0; i < count / 2; ++i) {
+        pimstore::StoreImage::RecordView view;
+        ASSERT_EQ(reader.Read(pimstore::kTaskDatabase, i, &view), pimstore::RecordState::Sound) << i;
+        EXPECT_EQ(view.id, i + 1);
+    }
+    // The sound half was read without the damaged one: no more than the
+    // read-ahead past where the damage begins.
+    EXPECT_LE(source.read, firstDamaged + 2 * 64 * 1024);
+    EXPECT_FALSE(reader.ReadWhole());
+    for (uint32_t i = count / 2; i < count; ++i) {
+        pimstore::StoreImage::RecordView view;
+        ASSERT_EQ(reader.Read(pimstore::kTaskDatabase, i, &view), pimstore::RecordState::Damaged) << i;
+    }
+    // Searching for a frame put elsewhere takes the store whole, once.
+    EXPECT_TRUE(reader.ReadWhole());
+    pimstore::StoreImage::RecordView view;
+    EXPECT_EQ(reader.Read(pimstore::kTaskDatabase, 0, &view), pimstore::RecordState::Sound);
+    EXPECT_EQ(reader.Read(pimstore::kTaskDatabase, count, &view), pimstore::RecordState::None);
+}
+
+// A store the reader cannot take from its header alone (a damaged header,
+// the first format) is read whole and answers as its StoreImage does.
+TEST(PimStoreFormat, ReaderOfADamagedHeaderFindsTheFrames)
+{
+    std::vector<uint8_t> bytes = pimstore::Encode(TaskContent(50));
+    bytes[pimstore::kHeaderSize + 4] ^= 0x01;  // the appointment count
+    CountedSource source;
+    source.bytes = &bytes;
+    pimstore::StoreReader reader;
+    ASSERT_TRUE(reader.Open(source));
+    EXPECT_TRUE(reader.ReadWhole());
+    EXPECT_FALSE(reader.HeaderSound());
+    EXPECT_EQ(reader.RecordCount(pimstore::kTaskDatabase), 50u);
+    for (uint32_t i = 0; i < 50; ++i) {
+        pimstore::StoreImage::RecordView view;
+        ASSERT_EQ(reader.Read(pimstore::kTaskDatabase, i, &view), pimstore::RecordState::Sound) << i;
+        EXPECT_EQ(view.id, i + 1);
+    }
+    const std::vector<uint8_t> garbage(300, 0x5A);
+    source.bytes = &garbage;
+    EXPECT_FALSE(reader.Open(source));
+    EXPECT_EQ(reader.RecordCount(pimstore::kTaskDatabase), 0u);
 }
 
 // Damage costs what it touches: a file with nothing of a store in it does not
@@ -594,7 +748,8 @@ TEST_F(PimLibrary, DamagedRecordIsPassedOver)
 // record that was not written.
 TEST_F(PimLibrary, DamagedStoresHideOnlyTheirDamagedRecords)
 {
-    const std::vector<uint8_t> sound = pimstore::Encode(storedamage::SampleContent());
+    const pimstore::Content sample = storedamage::SampleContent();
+    const std::vector<uint8_t> sound = pimstore::Encode(sample);
     const storedamage::Layout layout = storedamage::LayoutOf(sound);
     int failures = 0;
     for (uint32_t seed = 1; seed <= 200 && failures < 5; ++seed) {
@@ -623,9 +778,8 @@ TEST_F(PimLibrary, DamagedStoresHideOnlyTheirDamagedRecords)
             for (const storedamage::Layout::Frame& f : layout.frames) {
                 if (f.database != database)
                     continue;
-                const pimstore::Record& written = database == PIM_DB_APPOINTMENTS
-                                                      ? storedamage::SampleContent().appointments[f.position]
-                                                      : storedamage::SampleContent().tasks[f.position];
+                const pimstore::Record& written =
+                    database == PIM_DB_APPOINTMENTS ? sample.appointments[f.position] : sample.tasks[f.position];
                 const bool untouched = !d.Touches(f.begin, f.end);
                 if (next < read.size() && read[next] == written.id)
                     ++next;
@@ -640,6 +794,131 @@ TEST_F(PimLibrary, DamagedStoresHideOnlyTheirDamagedRecords)
             ADD_FAILURE() << "seed " << seed << ": " << d.what << "\n  " << problems;
         }
     }
+}
+
+// Opening a database reads the store's header and directory alone, however
+// many records it holds; a walk reads the file once.
+TEST_F(PimLibrary, OpeningReadsTheHeaderAlone)
+{
+    for (uint32_t count : {3u, 20000u}) {
+        SCOPED_TRACE(count);
+        const std::vector<uint8_t> bytes = pimstore::Encode(TaskContent(count));
+        ASSERT_TRUE(WriteFileBytes(path_, bytes));
+        for (DWORD database : {PIM_DB_APPOINTMENTS, PIM_DB_TASKS}) {
+            const DWORD before = pimstore_BytesRead();
+            HANDLE db = pim_OpenDatabase(0, database, 0);
+            ASSERT_NE(db, nullptr);
+            EXPECT_EQ(pimstore_BytesRead() - before, pimstore::kCheckedHeaderSize);
+            EXPECT_EQ(RecordCount(db), database == PIM_DB_TASKS ? count : 0u);
+            pim_CloseDatabase(db);
+        }
+        // A walk reads the file about once: the header again, the index and
+        // the frames in order, and at most one read-ahead of the index past
+        // its end.
+        const DWORD before = pimstore_BytesRead();
+        EXPECT_EQ(TaskSubjects().size(), count);
+        EXPECT_LE(pimstore_BytesRead() - before, bytes.size() + 8 * 1024);
+    }
+}
+
+// The later records damaged: the database opens, its sound records read
+// back, and each damaged one is passed over alone.
+TEST_F(PimLibrary, LaterDamagedRecordsCostThemselvesAlone)
+{
+    const uint32_t count = 3000;
+    std::vector<uint8_t> bytes = pimstore::Encode(TaskContent(count));
+    for (uint32_t i = 2000; i < count; i += 2) {
+        const std::pair<size_t, size_t> frame = FrameOf(bytes, pimstore::kTaskDatabase, i);
+        bytes[frame.first + frame.second - 1] ^= 0x40;
+    }
+    ASSERT_TRUE(WriteFileBytes(path_, bytes));
+    const DWORD before = pimstore_BytesRead();
+    HANDLE db = pim_OpenDatabase(0, PIM_DB_TASKS, 0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(pimstore_BytesRead() - before, pimstore::kCheckedHeaderSize);
+    EXPECT_EQ(RecordCount(db), count);
+    BYTE r1[8], r2[8];
+    ASSERT_TRUE(pim_SeekDatabase(db, 0, 0, r1, r2));
+    std::vector<int32_t> priorities;
+    for (uint32_t i = 0; i < count; ++i) {
+        ReadRecord r = Read(db, kTaskIds);
+        if (!r.id)
+            break;
+        ASSERT_EQ(r.values.size(), 3u);
+        priorities.push_back(r.values[1].val.lVal);
+    }
+    std::vector<int32_t> expected;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i < 2000 || i % 2)
+            expected.push_back(static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(priorities, expected);
+    // A seek onto a damaged record finds it there, without an id.
+    DWORD id = 1;
+    ASSERT_TRUE(pim_SeekDatabase(db, 0, 2000, r1, r2));
+    memcpy(&id, r1, 4);
+    EXPECT_EQ(id, 0u);
+    ASSERT_TRUE(pim_SeekDatabase(db, 0, 2001, r1, r2));
+    memcpy(&id, r1, 4);
+    EXPECT_EQ(id, 2002u);
+    pim_CloseDatabase(db);
+}
+
+// A full database takes no more records: the 65,536th is refused and nothing
+// is written; the other database still takes records.
+TEST_F(PimLibrary, FullDatabaseRefusesTheNextRecord)
+{
+    const std::vector<uint8_t> full = pimstore::Encode(TaskContent(pimstore::kMaxRecords));
+    ASSERT_FALSE(full.empty());
+    ASSERT_TRUE(WriteFileBytes(path_, full));
+    EXPECT_EQ(pimstore_Check(), 1u);
+    EXPECT_EQ(AddTask(L"One too many", 0, 0), 0u);
+    EXPECT_EQ(ReadFileBytes(path_), full);
+    HANDLE db = pim_OpenDatabase(0, PIM_DB_TASKS, 0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(RecordCount(db), 65535);
+    pim_CloseDatabase(db);
+    PimStoreAppointment appointment = {};
+    appointment.subject = L"Still room here";
+    appointment.duration = 30;
+    EXPECT_NE(pimstore_AddAppointment(&appointment), 0u);
+}
+
+// A database in the middle of a walk holds the store open; a write of the
+// same program has it let go, replaces the store, and the walk goes on in the
+// new store from where it was.
+TEST_F(PimLibrary, WriteDuringAWalkReplacesTheStore)
+{
+    for (const wchar_t* subject : {L"First", L"Second"})
+        ASSERT_NE(AddTask(subject, 0, 0), 0u);
+    HANDLE walking = pim_OpenDatabase(0, PIM_DB_TASKS, 0);
+    HANDLE idle = pim_OpenDatabase(0, PIM_DB_APPOINTMENTS, 0);
+    ASSERT_NE(walking, nullptr);
+    ASSERT_NE(idle, nullptr);
+    // The next record's subject, or "(none)".
+    auto next = [&] {
+        const ReadRecord r = Read(walking, kTaskIds);
+        return r.id ? r.texts[0] : std::wstring(L"(none)");
+    };
+    BYTE r1[8], r2[8];
+    ASSERT_TRUE(pim_SeekDatabase(walking, 0, 0, r1, r2));
+    EXPECT_EQ(next(), L"First");
+
+    const DWORD started = GetTickCount();
+    EXPECT_NE(AddTask(L"Third", 0, 0), 0u);
+    // Not held up: no waiting for its own databases.
+    EXPECT_LT(GetTickCount() - started, 2500u);
+    EXPECT_EQ(next(), L"Second");
+    EXPECT_EQ(next(), L"Third");
+    EXPECT_EQ(next(), L"(none)");
+    // A new walk reads the new store whole.
+    ASSERT_TRUE(pim_SeekDatabase(walking, 0, 0, r1, r2));
+    DWORD total = 0;
+    memcpy(&total, r2, 4);
+    EXPECT_EQ(total, 3u);
+    pim_CloseDatabase(idle);
+    pim_CloseDatabase(walking);
+    EXPECT_EQ(TaskSubjects(), (std::vector<std::wstring>{L"First", L"Second", L"Third"}));
 }
 
 TEST_F(PimLibrary, FailedWriteLeavesThePreviousContent)

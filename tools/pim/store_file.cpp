@@ -69,6 +69,10 @@ LoadedStore LoadStore(const std::string& path)
 
 bool SaveStore(const std::string& path, const pimstore::Content& content, std::string* error)
 {
+    if (!pimstore::Fits(content)) {
+        *error = "more records than a database of the store holds (" + std::to_string(pimstore::kMaxRecords) + ")";
+        return false;
+    }
     const std::vector<uint8_t> bytes = pimstore::Encode(content);
     // A name of its own beside the store: the device library writes its own
     // new file as "<store>.new".

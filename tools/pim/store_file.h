@@ -20,8 +20,9 @@ struct LoadedStore {
 
 LoadedStore LoadStore(const std::string& path);
 
-// False with the system's reason when the store could not be written; the
-// file at path is then unchanged.
+// False with the reason when the store could not be written (the system's,
+// or a content that does not fit: pimstore::Fits); the file at path is then
+// unchanged.
 bool SaveStore(const std::string& path, const pimstore::Content& content, std::string* error);
 
 }  // namespace pimtool

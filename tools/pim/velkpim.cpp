@@ -78,8 +78,21 @@ bool ContentForChange(const std::string& path, pimstore::Content* content, int* 
     return false;
 }
 
+std::string Records(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 bool Save(const std::string& path, const pimstore::Content& content, int* status)
 {
+    if (!pimstore::Fits(content)) {
+        *status = Fail("the device's calendar would hold " +
+                           Records(content.appointments.size(), "appointment", "appointments") + " and " +
+                           Records(content.tasks.size(), "to-do item", "to-do items") + ", but it keeps at most " +
+                           std::to_string(pimstore::kMaxRecords) + " of each (the count the home screen reads)",
+                       "nothing was written: the calendar is unchanged");
+        return false;
+    }
     std::string error;
     if (SaveStore(path, content, &error))
         return true;
@@ -165,7 +178,22 @@ int List(const std::string& storePath)
             break;
     }
     std::fputs(StoreText(store.image).c_str(), stdout);
-    return 0;
+    // A store written before the limit was kept may hold more than the home
+    // screen reads: said, never left silent.
+    int status = 0;
+    for (uint32_t database : {pimstore::kAppointmentDatabase, pimstore::kTaskDatabase}) {
+        const uint32_t count = store.image.RecordCount(database);
+        if (count <= pimstore::kMaxRecords)
+            continue;
+        const bool appointments = database == pimstore::kAppointmentDatabase;
+        std::fflush(stdout);
+        status = Fail("the device's calendar store " + storePath + " holds " +
+                          Records(count, "", appointments ? "appointments" : "to-do items") +
+                          ": the home screen reads only the first " + std::to_string(pimstore::kMaxRecords),
+                      std::string("./velk pim clear ") + (appointments ? "appointments" : "todos") +
+                          " empties them; import fewer again");
+    }
+    return status;
 }
 
 int Repair(const std::string& storePath)

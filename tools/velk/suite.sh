@@ -101,7 +101,7 @@ run_benchmarks() {
     build_all
     local own_display
     own_display=$(with_device_lock ready_bench_device) || exit 1
-    say "running the benchmarks on the test device (they take a minute or two)"
+    say "running the benchmarks on the test device (they take about half a minute)"
     local status=0
     with_test_screen "$root/cmake/on-device" "$build/bin/pim_bench.exe" "$@" || status=$?
     # An X server started here goes again, with the device's programs unless

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -335,6 +336,100 @@ TEST_F(Velkpim, AddRefusesWhatItCannotRead)
         EXPECT_EQ(Count(run.err, "\n"), 2u) << run.err;
         EXPECT_TRUE(Files().empty());
     }
+}
+
+// A database holds no more records than the count the home screen reads (16
+// bits): a store at the limit takes no more, the import and the add say so,
+// and nothing is written; the other database still takes records.
+TEST_F(Velkpim, FullDatabaseTakesNoMoreRecords)
+{
+    pimstore::Content full;
+    for (uint32_t i = 0; i < pimstore::kMaxRecords; ++i) {
+        pimstore::Record r;
+        r.id = i + 1;
+        r.properties.push_back(pimstore::TextProperty(0x0037001F, u"x"));
+        full.appointments.push_back(std::move(r));
+    }
+    full.nextId = pimstore::kMaxRecords + 1;
+    const std::vector<uint8_t> bytes = pimstore::Encode(full);
+    ASSERT_FALSE(bytes.empty());
+    WriteStore(bytes);
+
+    // The fixture is one repeating appointment (with changed instances) and no
+    // to-do item.
+    const Outcome import = Velk("import", {kFixtures + "/exceptions.ics"});
+    EXPECT_NE(import.err.find("would hold 65536 appointments and 0 to-do items"), std::string::npos) << import.err;
+    const Outcome add = Velk("add", {"Call", "2030-01-01", "10:00", "5"});
+    EXPECT_NE(add.err.find("would hold 65536 appointments"), std::string::npos) << add.err;
+    for (const Outcome& run : {import, add}) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("at most 65535"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(StoreBytes(), bytes);
+        EXPECT_EQ(Files(), std::vector<std::string>{"pimstore.dat"});
+    }
+    const Outcome todo = Velk("add", {"--todo", "Buy milk"});
+    EXPECT_EQ(todo.status, 0) << todo.err;
+    pimstore::StoreImage stored;
+    ASSERT_TRUE(stored.Load(StoreBytes()));
+    EXPECT_EQ(stored.RecordCount(pimstore::kAppointmentDatabase), pimstore::kMaxRecords);
+    EXPECT_EQ(stored.RecordCount(pimstore::kTaskDatabase), 1u);
+}
+
+// A store as an earlier tool may have written it, with more to-do items than
+// a database now holds (the store format itself has room for them): each
+// record an id and no property.
+std::vector<uint8_t> OversizeStore(uint32_t tasks)
+{
+    std::vector<uint8_t> b(pimstore::kCheckedHeaderSize + tasks * (pimstore::kIndexEntrySize + 28));
+    auto set = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    std::memcpy(b.data(), "VPIM", 4);
+    set(4, 2);
+    set(8, static_cast<uint32_t>(b.size()));
+    set(16, tasks + 1);
+    set(20, 2);
+    const size_t directory = pimstore::kHeaderSize;
+    set(directory, pimstore::kAppointmentDatabase);
+    set(directory + 8, pimstore::kCheckedHeaderSize);
+    set(directory + 12, pimstore::kTaskDatabase);
+    set(directory + 16, tasks);
+    set(directory + 20, pimstore::kCheckedHeaderSize);
+    for (uint32_t i = 0; i < tasks; ++i) {
+        const size_t frame = pimstore::kCheckedHeaderSize + tasks * pimstore::kIndexEntrySize + i * 28;
+        set(pimstore::kCheckedHeaderSize + i * pimstore::kIndexEntrySize, static_cast<uint32_t>(frame));
+        set(pimstore::kCheckedHeaderSize + i * pimstore::kIndexEntrySize + 4, 28);
+        std::memcpy(b.data() + frame, "VREC", 4);
+        set(frame + 4, pimstore::kTaskDatabase);
+        set(frame + 8, i);
+        set(frame + 12, 28);
+        set(frame + 20, i + 1);
+        set(frame + 16, pimstore::Crc32(b.data() + frame + 20, 8, pimstore::Crc32(b.data() + frame + 4, 12)));
+    }
+    set(12, pimstore::Crc32(b.data() + 16, pimstore::kCheckedHeaderSize - 16, pimstore::Crc32(b.data(), 12)));
+    return b;
+}
+
+// Such a store is listed, and the listing says what the home screen leaves
+// out of it.
+TEST_F(Velkpim, ListSaysWhatTheHomeScreenDoesNotRead)
+{
+    const std::vector<uint8_t> bytes = OversizeStore(70000);
+    pimstore::StoreImage image;
+    ASSERT_TRUE(image.Load(bytes));
+    ASSERT_TRUE(image.HeaderSound());
+    ASSERT_EQ(image.RecordCount(pimstore::kTaskDatabase), 70000u);
+    WriteStore(bytes);
+    const Outcome list = Velk("list", {});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_NE(list.err.find("holds 70000 to-do items: the home screen reads only the first 65535"), std::string::npos)
+        << list.err;
+    EXPECT_NE(list.err.find("./velk pim clear todos"), std::string::npos) << list.err;
+    EXPECT_NE(list.out.find("70000 to-do items"), std::string::npos) << list.out.substr(list.out.size() - 200);
+    EXPECT_EQ(StoreBytes(), bytes);
 }
 
 TEST_F(Velkpim, DemoOnlyIntoADeviceWithoutCalendar)
