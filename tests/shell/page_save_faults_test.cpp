@@ -1,0 +1,592 @@
+// Saves of page-set files interrupted at every byte: the home screen's page
+// save, its shared item save and the skin written into every page, and assign's
+// save of a page's links. This program builds the page-file writer with its
+// write faults (platform/write_faults.h): a save is made to fail after k bytes,
+// for every k of what it writes, and once at the step that puts the new file
+// in the old one's place. Each file must then hold its previous content (or
+// still be missing) or its complete new content, nothing else, with no new
+// file left beside it; read back through the real readers, the new content is
+// what was asked to be saved and the previous one is what was there.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page_links.h"
+#include "pages.h"
+#include "shell_fixture.h"
+#include "skin.h"
+#include "text.h"
+#include "write_faults.h"
+
+namespace {
+
+// Four links around a command button and a shared link.
+const std::vector<std::string> kSkinItems = {
+    "00,1,4,010,040,050,080,250,040",                          // link
+    "03,1,0,200,000,240,020,250,000,\"\\windows\\calc.exe\"",  // command button
+    "07,1,2,010,260,030,280,250,260",                          // shared link
+    "00,1,4,060,040,100,080,300,040",                          // link
+    "00,1,4,110,040,150,080,300,040",                          // link
+    "00,1,4,160,040,200,080,300,040*",                         // link
+};
+// The links' places in the item table.
+const int kLinkItems[] = {0, 3, 4, 5};
+
+// A file's bytes, or none for a missing file.
+using FileState = std::optional<std::vector<char>>;
+
+FileState StateOf(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::vector<char> bytes(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty())
+        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    bytes.resize(got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void PutState(const std::wstring& path, const FileState& state)
+{
+    if (state)
+        WriteBytes(path, *state);
+    else
+        DeleteFileW(path.c_str());
+}
+
+std::vector<char> PageFile(const std::wstring& skin, const std::wstring& name,
+                           const std::vector<std::pair<int16_t, std::wstring>>& records)
+{
+    PageBytes bytes;
+    AppendPageHeader(bytes, std::wstring(skin).append(kPageSkinChars, 0).c_str(),
+                     std::wstring(name).append(kPageNameFieldChars, 0).c_str());
+    int n = 0;
+    for (const auto& r : records) {
+        const std::wstring label = L"L" + std::to_wstring(n++);
+        AppendPageRecord(bytes, r.first, std::wstring(r.second).append(kRecordTargetChars, 0).c_str(),
+                         (label + std::wstring(kRecordLabelChars, 0)).c_str());
+    }
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+std::wstring SkinField(const std::vector<char>& bytes)
+{
+    std::wstring text(kPageSkinChars, 0);
+    if (bytes.size() >= kPageHeaderBytes + kPageSkinBytes)
+        memcpy(&text[0], &bytes[kPageHeaderBytes], kPageSkinBytes);
+    return text.c_str();
+}
+
+std::wstring NameField(const std::vector<char>& bytes)
+{
+    std::wstring text(kPageNameFieldChars, 0);
+    if (bytes.size() >= kPageRecordsOffset)
+        memcpy(&text[0], &bytes[kPageHeaderBytes + kPageSkinBytes], kPageNameBytes);
+    return text.c_str();
+}
+
+std::vector<char> SharedFile(const std::vector<std::wstring>& targets)
+{
+    PageBytes bytes;
+    AppendSharedHeader(bytes);
+    for (int i = 0; i < kSharedRecordCount; ++i) {
+        const std::wstring target = i < static_cast<int>(targets.size()) ? targets[i] : L"";
+        const std::wstring label = target.empty() ? L"" : L"S" + std::to_wstring(i);
+        AppendSharedRecord(bytes, (target + std::wstring(kRecordTargetChars, 0)).c_str(),
+                           (label + std::wstring(kRecordLabelChars, 0)).c_str());
+    }
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+// The folders of the files, each once.
+std::vector<std::wstring> FoldersOf(const std::vector<std::wstring>& files)
+{
+    std::vector<std::wstring> folders;
+    for (const std::wstring& file : files) {
+        const std::wstring folder = file.substr(0, file.rfind(L'\\') + 1);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+// A writer's new file ("NAME.new") left in any of the files' folders.
+bool NewFilesBeside(const std::vector<std::wstring>& files)
+{
+    for (const std::wstring& folder : FoldersOf(files)) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"*.new").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RemoveNewFiles(const std::vector<std::wstring>& files)
+{
+    for (const std::wstring& file : files)
+        DeleteFileW((file + L".new").c_str());
+}
+
+// One save, run without a fault and then interrupted at every byte.
+struct SaveRun {
+    const char* name;
+    std::vector<std::wstring> files;      // every file the save may write
+    std::function<void()> prepare;        // the state before the save (files aside)
+    std::function<void()> save;           // the save itself
+    std::function<bool()> readsPrevious;  // the real reader finds the previous content
+    std::function<bool()> readsNew;       // the real reader finds what was asked to be saved
+};
+
+struct RunResult {
+    size_t offsets = 0, survived = 0;
+    bool replaceRefusedSurvived = false;
+    bool newContentRead = false;
+    std::vector<std::string> failures;  // the first few, for the message
+};
+
+class PageSaveFaults : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        InstallDefaultSkin(kSkinItems);
+        writeFaults = WriteFaults();
+    }
+    void TearDown() override
+    {
+        writeFaults = WriteFaults();
+        ShellTest::TearDown();
+    }
+
+    // The files' state for the next run.
+    void Before(const std::wstring& path, const FileState& state)
+    {
+        PutState(path, state);
+        before_[path] = state;
+    }
+
+    RunResult Run(const SaveRun& run)
+    {
+        RunResult result;
+        const size_t count = run.files.size();
+        std::vector<FileState> previous, saved;
+        for (const std::wstring& path : run.files)
+            previous.push_back(before_.count(path) ? before_[path] : StateOf(path));
+        auto states = [&] {
+            std::vector<FileState> now;
+            for (const std::wstring& path : run.files)
+                now.push_back(StateOf(path));
+            return now;
+        };
+        // Only the files a save changed are put back.
+        std::vector<FileState> now = states();
+        auto restore = [&] {
+            for (size_t i = 0; i < count; ++i)
+                if (now[i] != previous[i])
+                    PutState(run.files[i], previous[i]);
+            run.prepare();
+        };
+        auto fail = [&](const std::string& what) {
+            if (result.failures.size() < 8)
+                result.failures.push_back(what);
+        };
+        // Each file as it was, or (unless previousOnly) as the save without a
+        // fault left it; and no new file left beside any.
+        auto filesWhole = [&](bool previousOnly, const std::string& at) {
+            bool whole = true;
+            for (size_t i = 0; i < count; ++i) {
+                if (now[i] != previous[i] && (previousOnly || now[i] != saved[i])) {
+                    fail(at + ": file " + std::to_string(i) + " is neither its previous nor its new content");
+                    whole = false;
+                }
+            }
+            if (NewFilesBeside(run.files)) {
+                fail(at + ": a new file is left beside the files");
+                RemoveNewFiles(run.files);
+                whole = false;
+            }
+            return whole;
+        };
+
+        // Without a fault: how many bytes the save writes, and its new content.
+        restore();
+        const int64_t budget = int64_t(1) << 40;
+        writeFaults.bytesLeft = budget;
+        run.save();
+        const int64_t written = budget - writeFaults.bytesLeft;
+        writeFaults = WriteFaults();
+        saved = now = states();
+        result.newContentRead = run.readsNew();
+        if (!result.newContentRead)
+            fail("the new content did not read back as saved");
+        if (saved == previous)
+            fail("the save changed no file");
+
+        for (int64_t k = 0; k < written; ++k) {
+            restore();
+            writeFaults.bytesLeft = k;
+            run.save();
+            const bool faultReached = writeFaults.bytesLeft == 0;
+            writeFaults = WriteFaults();
+            now = states();
+            const std::string at = "failing after " + std::to_string(k) + " bytes";
+            ++result.offsets;
+            if (!faultReached)
+                fail(at + ": the save did not write through the fault");
+            // The file the fault cut is never replaced: some file the save
+            // changes keeps its previous content.
+            bool somePrevious = false;
+            for (size_t i = 0; i < count; ++i)
+                somePrevious = somePrevious || (saved[i] != previous[i] && now[i] == previous[i]);
+            if (!somePrevious)
+                fail(at + ": every changed file was replaced");
+            const bool whole = filesWhole(false, at);
+            const bool reads = run.readsPrevious();
+            if (!reads)
+                fail(at + ": the previous content did not read back");
+            if (faultReached && somePrevious && whole && reads)
+                ++result.survived;
+        }
+
+        // The new file written completely, the step that puts it in place refused.
+        restore();
+        writeFaults.refuseReplace = true;
+        run.save();
+        writeFaults = WriteFaults();
+        now = states();
+        result.replaceRefusedSurvived = filesWhole(true, "replace refused");
+        result.replaceRefusedSurvived = run.readsPrevious() && result.replaceRefusedSurvived;
+
+        printf("%s: %zu offsets, %zu survived; replace refused: %s\n", run.name, result.offsets, result.survived,
+               result.replaceRefusedSurvived ? "survived" : "NOT survived");
+        return result;
+    }
+
+    void Expect(const RunResult& result)
+    {
+        std::string failures;
+        for (const std::string& f : result.failures)
+            failures += f + "\n";
+        EXPECT_GT(result.offsets, 0u);
+        EXPECT_EQ(result.survived, result.offsets) << failures;
+        EXPECT_TRUE(result.replaceRefusedSurvived) << failures;
+        EXPECT_TRUE(result.newContentRead) << failures;
+    }
+
+    std::map<std::wstring, FileState> before_;
+};
+
+// What SavePage is asked to write: the page's name and four links.
+struct PageEdit {
+    std::wstring name;
+    std::vector<std::pair<int16_t, std::wstring>> links;  // one per link item
+};
+
+void ApplyPageEdit(const PageEdit& edit)
+{
+    CopyText(paths->pageName, kPageNameChars, edit.name.c_str());
+    for (size_t i = 0; i < edit.links.size(); ++i) {
+        PageItem& item = itemTable[kLinkItems[i]];
+        item.kind = edit.links[i].first;
+        CopyText(item.target, kTargetChars, edit.links[i].second.c_str());
+        CopyText(item.label, kLabelChars, (L"N" + std::to_wstring(i)).c_str());
+    }
+    pageDirty = true;
+}
+
+// The page read again by the home screen holds exactly the edit's name and
+// links: shown again (LoadPage) when whole, else its name field and its links
+// read by the home screen's link reader alone.
+bool PageReads(const PageEdit& edit, const std::vector<std::wstring>& labels, bool whole)
+{
+    for (int i : kLinkItems) {
+        itemTable[i].kind = KindEmpty;
+        itemTable[i].target[0] = itemTable[i].label[0] = 0;
+    }
+    if (whole) {
+        LoadPage();
+        if (itemCount != static_cast<int>(kSkinItems.size()) || edit.name != paths->pageName)
+            return false;
+    } else if (NameField(ReadBytes(paths->pagePath)) != edit.name || !LoadLinkRecords(paths->pagePath)) {
+        return false;
+    }
+    for (size_t i = 0; i < edit.links.size(); ++i) {
+        const PageItem& item = itemTable[kLinkItems[i]];
+        if (item.kind != edit.links[i].first || edit.links[i].second != item.target || labels[i] != item.label)
+            return false;
+    }
+    return true;
+}
+
+const PageEdit kOldPage = {L"Old",
+                           {{KindFile, L"\\a\\one.exe"}, {KindFolder, L"\\b"}, {KindEmpty, L""}, {KindEmpty, L""}}};
+const std::vector<std::wstring> kOldLabels = {L"L0", L"L1", L"L2", L"L3"};
+const PageEdit kNewPage = {L"Games",
+                           {{KindFile, L"\\Nand Disk\\Program Files\\Games\\chess.exe"},
+                            {KindEmpty, L""},
+                            {KindFolder, L"\\Storage Card\\My Documents"},
+                            {KindFile, L"\\windows\\pword.exe"}}};
+const std::vector<std::wstring> kNewLabels = {L"N0", L"N1", L"N2", L"N3"};
+
+TEST_F(PageSaveFaults, SavePageKeepsThePreviousPageFileOrWritesTheWholeNewOne)
+{
+    // The page is shown, then its links are changed and saved, again and again.
+    Before(paths->pagePath, PageFile(Path(L"default00.bmp"), kOldPage.name,
+                                     {{KindFile, L"\\a\\one.exe"}, {KindFolder, L"\\b"}, {0, L""}, {0, L""}}));
+    LoadPage();
+    ASSERT_TRUE(pageRecordsRead);
+    const RunResult result = Run({"SavePage",
+                                  {paths->pagePath},
+                                  [] {},
+                                  [] {
+                                      ApplyPageEdit(kNewPage);
+                                      SavePage();
+                                  },
+                                  [] { return PageReads(kOldPage, kOldLabels, false); },
+                                  [] { return PageReads(kNewPage, kNewLabels, true); }});
+    Expect(result);
+}
+
+TEST_F(PageSaveFaults, SavePageOfAPageFileThatWasRemovedLeavesNoFileOrTheWholeNewOne)
+{
+    // The page was shown (its file made empty), then its file went.
+    const std::wstring page = paths->pagePath;
+    LoadPage();
+    ASSERT_TRUE(Exists(page));
+    Before(page, std::nullopt);
+    const RunResult result = Run({"SavePage, no file before",
+                                  {page},
+                                  [] {},
+                                  [] {
+                                      ApplyPageEdit(kNewPage);
+                                      SavePage();
+                                  },
+                                  [page] { return !Exists(page); },
+                                  [] { return PageReads(kNewPage, kNewLabels, true); }});
+    Expect(result);
+}
+
+// The shared slots as the home screen reads them from the shared item file.
+bool SharedReads(const std::vector<std::wstring>& targets)
+{
+    for (int slot = kFirstSharedSlot; slot < kFirstSharedSlot + kSharedSlotCount; ++slot)
+        CopyText(textPool->targets[slot], kTargetChars, L"stale");
+    LoadSharedItems();
+    for (int i = 0; i < kSharedRecordCount; ++i) {
+        const std::wstring target = i < static_cast<int>(targets.size()) ? targets[i] : L"";
+        const std::wstring label = target.empty() ? L"" : L"S" + std::to_wstring(i);
+        if (target != textPool->targets[kFirstSharedSlot + i] || label != textPool->labels[kFirstSharedSlot + i])
+            return false;
+    }
+    return true;
+}
+
+const std::vector<std::wstring> kOldShared = {L"\\windows\\calc.exe", L"", L"\\Nand Disk\\My Documents"};
+const std::vector<std::wstring> kNewShared = {
+    L"", L"\\windows\\pword.exe", L"\\x.exe", L"", L"", L"", L"", L"", L"", L"\\last.exe"};
+
+void EditShared()
+{
+    for (int i = 0; i < kSharedRecordCount; ++i) {
+        const int slot = kFirstSharedSlot + i;
+        CopyText(textPool->targets[slot], kTargetChars, kNewShared[i].c_str());
+        CopyText(textPool->labels[slot], kLabelChars,
+                 kNewShared[i].empty() ? L"" : (L"S" + std::to_wstring(i)).c_str());
+    }
+    sharedDirty = true;
+    SaveSharedItems();
+}
+
+TEST_F(PageSaveFaults, SaveSharedItemsKeepsThePreviousFileOrWritesTheWholeNewOne)
+{
+    Before(Path(L"page00.vpg"), SharedFile(kOldShared));
+    const RunResult result = Run({"SaveSharedItems",
+                                  {Path(L"page00.vpg")},
+                                  [] { LoadSharedItems(); },
+                                  EditShared,
+                                  [] { return SharedReads(kOldShared); },
+                                  [] { return SharedReads(kNewShared); }});
+    Expect(result);
+}
+
+TEST_F(PageSaveFaults, SaveSharedItemsWithoutAFileBeforeLeavesNoFileOrTheWholeNewOne)
+{
+    const std::wstring shared = Path(L"page00.vpg");
+    Before(shared, std::nullopt);
+    const RunResult result = Run({"SaveSharedItems, no file before",
+                                  {shared},
+                                  [shared] {
+                                      LoadSharedItems();            // makes the file ...
+                                      DeleteFileW(shared.c_str());  // ... that then goes
+                                  },
+                                  EditShared,
+                                  [shared] { return !Exists(shared); },
+                                  [] { return SharedReads(kNewShared); }});
+    Expect(result);
+}
+
+// The links of page n (1 to 3) of the skin test, in the item table.
+bool PageLinksAre(int n)
+{
+    return itemTable[0].kind == KindFile &&
+           std::wstring(itemTable[0].target) == L"\\p" + std::to_wstring(n) + L".exe" &&
+           itemTable[3].kind == KindFolder && std::wstring(itemTable[3].target) == L"\\f";
+}
+
+TEST_F(PageSaveFaults, WriteSkinToPagesLeavesEveryPageFileWholeOldOrNew)
+{
+    // The chosen skin, and pages 1 to 3 with links of their own; the other
+    // pages have no file yet.
+    WriteBitmap(Path(L"sea00.bmp"), 240, 294, RGB(0, 0, 200));
+    WriteText(Path(L"sea00.txt"), Description(kSkinItems));
+    std::vector<std::wstring> pages;
+    for (int n = 1; n <= kLastPage; ++n) {
+        wchar_t name[16];
+        swprintf(name, 16, L"page%02d.vpg", n);
+        pages.push_back(Path(name));
+        if (n <= 3)
+            Before(pages.back(), PageFile(Path(L"default00.bmp"), L"P" + std::to_wstring(n),
+                                          {{KindFile, L"\\p" + std::to_wstring(n) + L".exe"}, {KindFolder, L"\\f"}}));
+        else
+            Before(pages.back(), std::nullopt);
+    }
+    const std::wstring first = pages[0];
+    // Read again by the home screen after the save, every page shows the
+    // chosen skin and keeps its own name and links.
+    auto allNew = [this, pages] {
+        for (int n = 1; n <= kLastPage; ++n) {
+            CopyText(paths->pagePath, kTargetChars, pages[n - 1].c_str());
+            pageNumber = static_cast<int16_t>(n);
+            LoadPage();
+            if (std::wstring(paths->skinBitmapPath) != Path(L"sea00.bmp") || (n <= 3 && !PageLinksAre(n)) ||
+                (n > 3 && paths->pageName[0] != 0))
+                return false;
+        }
+        return true;
+    };
+    // After a failure, pages 1 to 3 keep their name and links whichever skin
+    // their file names (read by the home screen's link reader alone, the page
+    // being shown with the skin now in use).
+    auto linksKept = [this, pages] {
+        for (int n = 1; n <= 3; ++n) {
+            const std::vector<char> bytes = ReadBytes(pages[n - 1]);
+            const std::wstring skin = SkinField(bytes);
+            if ((skin != Path(L"sea00.bmp") && skin != Path(L"default00.bmp")) ||
+                NameField(bytes) != L"P" + std::to_wstring(n) || !LoadLinkRecords(pages[n - 1].c_str()) ||
+                !PageLinksAre(n))
+                return false;
+        }
+        return true;
+    };
+    const std::wstring chosen = Path(L"sea05.bmp");
+    const RunResult result = Run({"WriteSkinToPages", pages,
+                                  [first] {
+                                      CopyText(paths->pagePath, kTargetChars, first.c_str());
+                                      pageNumber = 1;
+                                  },
+                                  [chosen] {
+                                      wchar_t skin[kTargetChars] = {};
+                                      CopyText(skin, kTargetChars, chosen.c_str());
+                                      WriteSkinToPages(skin);
+                                  },
+                                  linksKept, allNew});
+    Expect(result);
+}
+
+// assign's table of a page, and what ReadPageLinks makes of the file.
+void FillTable(LinkSlot* table, const std::vector<std::pair<int16_t, std::wstring>>& links)
+{
+    for (int i = 0; i < kLinkSlots; ++i)
+        ClearLinkAt(table, i);
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (links[i].first == KindEmpty)
+            continue;
+        PlaceLink(table, static_cast<int>(i), (L"A" + std::to_wstring(i)).c_str(), links[i].second.c_str());
+        table[i].kind = links[i].first;
+    }
+}
+
+bool TableReads(const std::wstring& path, int page, const std::vector<std::pair<int16_t, std::wstring>>& links,
+                const std::vector<std::wstring>& labels)
+{
+    LinkSlot table[kLinkSlots];
+    if (!ReadPageLinks(path.c_str(), page, table))
+        return false;
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (table[i].kind != links[i].first || links[i].second != table[i].target ||
+            (links[i].first != KindEmpty && labels[i] != table[i].label))
+            return false;
+    }
+    return LinkCount(table) == static_cast<int>(std::count_if(links.begin(), links.end(),
+                                                              [](const auto& l) { return l.first != KindEmpty; }));
+}
+
+TEST_F(PageSaveFaults, AssignsSaveKeepsThePreviousPageFileOrWritesTheWholeNewOne)
+{
+    const std::wstring page = Path(L"page03.vpg");
+    Before(page, PageFile(Path(L"default00.bmp"), L"Three",
+                          {{KindFile, L"\\a.exe"}, {KindFolder, L"\\Nand Disk"}, {KindFile, L"\\c.exe"}}));
+    const std::vector<std::pair<int16_t, std::wstring>> oldLinks = {
+        {KindFile, L"\\a.exe"}, {KindFolder, L"\\Nand Disk"}, {KindFile, L"\\c.exe"}};
+    const std::vector<std::pair<int16_t, std::wstring>> newLinks = {{KindFolder, L"\\Nand Disk"},
+                                                                    {KindFile, L"\\Program Disk\\calc.exe"},
+                                                                    {KindFile, L"\\c.exe"},
+                                                                    {KindFile, L"\\windows\\pword.exe"},
+                                                                    {KindFile, L"\\d.exe"}};
+    const RunResult result = Run({"assign's WritePageLinks",
+                                  {page},
+                                  [] {},
+                                  [page, newLinks] {
+                                      LinkSlot table[kLinkSlots];
+                                      FillTable(table, newLinks);
+                                      WritePageLinks(page.c_str(), 3, table);
+                                  },
+                                  [page, oldLinks] {
+                                      return TableReads(page, 3, oldLinks, {L"L0", L"L1", L"L2"});
+                                  },
+                                  [page, newLinks] {
+                                      return TableReads(page, 3, newLinks, {L"A0", L"A1", L"A2", L"A3", L"A4"});
+                                  }});
+    Expect(result);
+}
+
+TEST_F(PageSaveFaults, AssignsSaveOfTheSharedPageKeepsThePreviousFileOrWritesTheWholeNewOne)
+{
+    const std::wstring shared = Path(L"page00.vpg");
+    Before(shared, SharedFile(kOldShared));
+    std::vector<std::pair<int16_t, std::wstring>> oldLinks, newLinks;
+    for (int i = 0; i < kSharedRecordCount; ++i) {
+        const std::wstring o = i < static_cast<int>(kOldShared.size()) ? kOldShared[i] : L"";
+        oldLinks.push_back({o.empty() ? KindEmpty : KindFile, o});
+        newLinks.push_back({kNewShared[i].empty() ? KindEmpty : KindFile, kNewShared[i]});
+    }
+    std::vector<std::wstring> oldLabels, newLabels;
+    for (int i = 0; i < kSharedRecordCount; ++i) {
+        oldLabels.push_back(L"S" + std::to_wstring(i));
+        newLabels.push_back(L"A" + std::to_wstring(i));
+    }
+    const RunResult result = Run({"assign's WritePageLinks, page 0",
+                                  {shared},
+                                  [] {},
+                                  [shared, newLinks] {
+                                      LinkSlot table[kLinkSlots];
+                                      FillTable(table, newLinks);
+                                      WritePageLinks(shared.c_str(), 0, table);
+                                  },
+                                  [=] { return TableReads(shared, 0, oldLinks, oldLabels); },
+                                  [=] { return TableReads(shared, 0, newLinks, newLabels); }});
+    Expect(result);
+}
+
+}  // namespace
