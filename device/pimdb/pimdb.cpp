@@ -6,6 +6,7 @@
 #include "pimstore.h"
 #include "scoped_win.h"
 #include "store_format.h"
+#include "write_faults.h"
 
 #include <cstring>
 #include <new>
@@ -67,11 +68,13 @@ bool WriteStore(const pimstore::Content& content)
     if (!file)
         return false;
     DWORD done = 0;
-    bool written = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+    bool written = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(FaultedWriteSize(bytes.size())), &done,
+                             nullptr) &&
                    done == bytes.size() && FlushFileBuffers(file.get());
     // A file that does not close may not hold all that was written.
     written = CloseHandle(file.release()) && written;
-    if (!written || !MoveFileExW(temporary.c_str(), storePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!written || ReplaceRefused() ||
+        !MoveFileExW(temporary.c_str(), storePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temporary.c_str());
         return false;
     }
