@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "page_links.h"
 #include "pages.h"
+#include "save_faults.h"
 #include "shell_fixture.h"
 #include "skin.h"
 #include "text.h"
@@ -37,15 +37,14 @@ const std::vector<std::string> kSkinItems = {
 // The links' places in the item table.
 const int kLinkItems[] = {0, 3, 4, 5};
 
-// A file's bytes, or none for a missing file.
-using FileState = std::optional<std::vector<char>>;
+using savefaults::FileState;
 
 FileState StateOf(const std::wstring& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::vector<char> bytes(GetFileSize(file, nullptr));
+    std::vector<uint8_t> bytes(GetFileSize(file, nullptr));
     DWORD got = 0;
     if (!bytes.empty())
         ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
@@ -57,13 +56,13 @@ FileState StateOf(const std::wstring& path)
 void PutState(const std::wstring& path, const FileState& state)
 {
     if (state)
-        WriteBytes(path, *state);
+        WriteBytes(path, std::vector<char>(state->begin(), state->end()));
     else
         DeleteFileW(path.c_str());
 }
 
-std::vector<char> PageFile(const std::wstring& skin, const std::wstring& name,
-                           const std::vector<std::pair<int16_t, std::wstring>>& records)
+PageBytes PageFile(const std::wstring& skin, const std::wstring& name,
+                   const std::vector<std::pair<int16_t, std::wstring>>& records)
 {
     PageBytes bytes;
     AppendPageHeader(bytes, std::wstring(skin).append(kPageSkinChars, 0).c_str(),
@@ -74,7 +73,7 @@ std::vector<char> PageFile(const std::wstring& skin, const std::wstring& name,
         AppendPageRecord(bytes, r.first, std::wstring(r.second).append(kRecordTargetChars, 0).c_str(),
                          (label + std::wstring(kRecordLabelChars, 0)).c_str());
     }
-    return std::vector<char>(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 std::wstring SkinField(const std::vector<char>& bytes)
@@ -93,7 +92,7 @@ std::wstring NameField(const std::vector<char>& bytes)
     return text.c_str();
 }
 
-std::vector<char> SharedFile(const std::vector<std::wstring>& targets)
+PageBytes SharedFile(const std::vector<std::wstring>& targets)
 {
     PageBytes bytes;
     AppendSharedHeader(bytes);
@@ -103,7 +102,7 @@ std::vector<char> SharedFile(const std::vector<std::wstring>& targets)
         AppendSharedRecord(bytes, (target + std::wstring(kRecordTargetChars, 0)).c_str(),
                            (label + std::wstring(kRecordLabelChars, 0)).c_str());
     }
-    return std::vector<char>(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 // The folders of the files, each once.
@@ -138,23 +137,6 @@ void RemoveNewFiles(const std::vector<std::wstring>& files)
         DeleteFileW((file + L".new").c_str());
 }
 
-// One save, run without a fault and then interrupted at every byte.
-struct SaveRun {
-    const char* name;
-    std::vector<std::wstring> files;      // every file the save may write
-    std::function<void()> prepare;        // the state before the save (files aside)
-    std::function<void()> save;           // the save itself
-    std::function<bool()> readsPrevious;  // the real reader finds the previous content
-    std::function<bool()> readsNew;       // the real reader finds what was asked to be saved
-};
-
-struct RunResult {
-    size_t offsets = 0, survived = 0;
-    bool replaceRefusedSurvived = false;
-    bool newContentRead = false;
-    std::vector<std::string> failures;  // the first few, for the message
-};
-
 class PageSaveFaults : public ShellTest {
 protected:
     void SetUp() override
@@ -169,122 +151,26 @@ protected:
         ShellTest::TearDown();
     }
 
-    // The files' state for the next run.
-    void Before(const std::wstring& path, const FileState& state)
+    void Before(const std::wstring& path, const FileState& state) { PutState(path, state); }
+
+    // A save of the home screen or of assign that may write the files.
+    savefaults::RunResult Run(const char* name, const std::vector<std::wstring>& files, std::function<void()> prepare,
+                              std::function<void()> save, std::function<bool()> readsPrevious,
+                              std::function<bool()> readsNew)
     {
-        PutState(path, state);
-        before_[path] = state;
+        savefaults::SaveRun run;
+        run.name = name;
+        run.files = files.size();
+        run.read = [files](size_t i) { return StateOf(files[i]); };
+        run.put = [files](size_t i, const FileState& state) { PutState(files[i], state); };
+        run.newFilesLeft = [files] { return NewFilesBeside(files); };
+        run.removeNewFiles = [files] { RemoveNewFiles(files); };
+        run.prepare = prepare;
+        run.save = save;
+        run.readsPrevious = readsPrevious;
+        run.readsNew = readsNew;
+        return savefaults::RunSave(run);
     }
-
-    RunResult Run(const SaveRun& run)
-    {
-        RunResult result;
-        const size_t count = run.files.size();
-        std::vector<FileState> previous, saved;
-        for (const std::wstring& path : run.files)
-            previous.push_back(before_.count(path) ? before_[path] : StateOf(path));
-        auto states = [&] {
-            std::vector<FileState> now;
-            for (const std::wstring& path : run.files)
-                now.push_back(StateOf(path));
-            return now;
-        };
-        // Only the files a save changed are put back.
-        std::vector<FileState> now = states();
-        auto restore = [&] {
-            for (size_t i = 0; i < count; ++i)
-                if (now[i] != previous[i])
-                    PutState(run.files[i], previous[i]);
-            run.prepare();
-        };
-        auto fail = [&](const std::string& what) {
-            if (result.failures.size() < 8)
-                result.failures.push_back(what);
-        };
-        // Each file as it was, or (unless previousOnly) as the save without a
-        // fault left it; and no new file left beside any.
-        auto filesWhole = [&](bool previousOnly, const std::string& at) {
-            bool whole = true;
-            for (size_t i = 0; i < count; ++i) {
-                if (now[i] != previous[i] && (previousOnly || now[i] != saved[i])) {
-                    fail(at + ": file " + std::to_string(i) + " is neither its previous nor its new content");
-                    whole = false;
-                }
-            }
-            if (NewFilesBeside(run.files)) {
-                fail(at + ": a new file is left beside the files");
-                RemoveNewFiles(run.files);
-                whole = false;
-            }
-            return whole;
-        };
-
-        // Without a fault: how many bytes the save writes, and its new content.
-        restore();
-        const int64_t budget = int64_t(1) << 40;
-        writeFaults.bytesLeft = budget;
-        run.save();
-        const int64_t written = budget - writeFaults.bytesLeft;
-        writeFaults = WriteFaults();
-        saved = now = states();
-        result.newContentRead = run.readsNew();
-        if (!result.newContentRead)
-            fail("the new content did not read back as saved");
-        if (saved == previous)
-            fail("the save changed no file");
-
-        for (int64_t k = 0; k < written; ++k) {
-            restore();
-            writeFaults.bytesLeft = k;
-            run.save();
-            const bool faultReached = writeFaults.bytesLeft == 0;
-            writeFaults = WriteFaults();
-            now = states();
-            const std::string at = "failing after " + std::to_string(k) + " bytes";
-            ++result.offsets;
-            if (!faultReached)
-                fail(at + ": the save did not write through the fault");
-            // The file the fault cut is never replaced: some file the save
-            // changes keeps its previous content.
-            bool somePrevious = false;
-            for (size_t i = 0; i < count; ++i)
-                somePrevious = somePrevious || (saved[i] != previous[i] && now[i] == previous[i]);
-            if (!somePrevious)
-                fail(at + ": every changed file was replaced");
-            const bool whole = filesWhole(false, at);
-            const bool reads = run.readsPrevious();
-            if (!reads)
-                fail(at + ": the previous content did not read back");
-            if (faultReached && somePrevious && whole && reads)
-                ++result.survived;
-        }
-
-        // The new file written completely, the step that puts it in place refused.
-        restore();
-        writeFaults.refuseReplace = true;
-        run.save();
-        writeFaults = WriteFaults();
-        now = states();
-        result.replaceRefusedSurvived = filesWhole(true, "replace refused");
-        result.replaceRefusedSurvived = run.readsPrevious() && result.replaceRefusedSurvived;
-
-        printf("%s: %zu offsets, %zu survived; replace refused: %s\n", run.name, result.offsets, result.survived,
-               result.replaceRefusedSurvived ? "survived" : "NOT survived");
-        return result;
-    }
-
-    void Expect(const RunResult& result)
-    {
-        std::string failures;
-        for (const std::string& f : result.failures)
-            failures += f + "\n";
-        EXPECT_GT(result.offsets, 0u);
-        EXPECT_EQ(result.survived, result.offsets) << failures;
-        EXPECT_TRUE(result.replaceRefusedSurvived) << failures;
-        EXPECT_TRUE(result.newContentRead) << failures;
-    }
-
-    std::map<std::wstring, FileState> before_;
 };
 
 // What SavePage is asked to write: the page's name and four links.
@@ -346,16 +232,14 @@ TEST_F(PageSaveFaults, SavePageKeepsThePreviousPageFileOrWritesTheWholeNewOne)
                                      {{KindFile, L"\\a\\one.exe"}, {KindFolder, L"\\b"}, {0, L""}, {0, L""}}));
     LoadPage();
     ASSERT_TRUE(pageRecordsRead);
-    const RunResult result = Run({"SavePage",
-                                  {paths->pagePath},
-                                  [] {},
-                                  [] {
-                                      ApplyPageEdit(kNewPage);
-                                      SavePage();
-                                  },
-                                  [] { return PageReads(kOldPage, kOldLabels, false); },
-                                  [] { return PageReads(kNewPage, kNewLabels, true); }});
-    Expect(result);
+    const savefaults::RunResult result = Run(
+        "SavePage", {paths->pagePath}, [] {},
+        [] {
+            ApplyPageEdit(kNewPage);
+            SavePage();
+        },
+        [] { return PageReads(kOldPage, kOldLabels, false); }, [] { return PageReads(kNewPage, kNewLabels, true); });
+    savefaults::ExpectSurvived(result);
 }
 
 TEST_F(PageSaveFaults, SavePageOfAPageFileThatWasRemovedLeavesNoFileOrTheWholeNewOne)
@@ -365,16 +249,14 @@ TEST_F(PageSaveFaults, SavePageOfAPageFileThatWasRemovedLeavesNoFileOrTheWholeNe
     LoadPage();
     ASSERT_TRUE(Exists(page));
     Before(page, std::nullopt);
-    const RunResult result = Run({"SavePage, no file before",
-                                  {page},
-                                  [] {},
-                                  [] {
-                                      ApplyPageEdit(kNewPage);
-                                      SavePage();
-                                  },
-                                  [page] { return !Exists(page); },
-                                  [] { return PageReads(kNewPage, kNewLabels, true); }});
-    Expect(result);
+    const savefaults::RunResult result = Run(
+        "SavePage, no file before", {page}, [] {},
+        [] {
+            ApplyPageEdit(kNewPage);
+            SavePage();
+        },
+        [page] { return !Exists(page); }, [] { return PageReads(kNewPage, kNewLabels, true); });
+    savefaults::ExpectSurvived(result);
 }
 
 // The shared slots as the home screen reads them from the shared item file.
@@ -411,29 +293,24 @@ void EditShared()
 TEST_F(PageSaveFaults, SaveSharedItemsKeepsThePreviousFileOrWritesTheWholeNewOne)
 {
     Before(Path(L"page00.vpg"), SharedFile(kOldShared));
-    const RunResult result = Run({"SaveSharedItems",
-                                  {Path(L"page00.vpg")},
-                                  [] { LoadSharedItems(); },
-                                  EditShared,
-                                  [] { return SharedReads(kOldShared); },
-                                  [] { return SharedReads(kNewShared); }});
-    Expect(result);
+    const savefaults::RunResult result = Run(
+        "SaveSharedItems", {Path(L"page00.vpg")}, [] { LoadSharedItems(); }, EditShared,
+        [] { return SharedReads(kOldShared); }, [] { return SharedReads(kNewShared); });
+    savefaults::ExpectSurvived(result);
 }
 
 TEST_F(PageSaveFaults, SaveSharedItemsWithoutAFileBeforeLeavesNoFileOrTheWholeNewOne)
 {
     const std::wstring shared = Path(L"page00.vpg");
     Before(shared, std::nullopt);
-    const RunResult result = Run({"SaveSharedItems, no file before",
-                                  {shared},
-                                  [shared] {
-                                      LoadSharedItems();            // makes the file ...
-                                      DeleteFileW(shared.c_str());  // ... that then goes
-                                  },
-                                  EditShared,
-                                  [shared] { return !Exists(shared); },
-                                  [] { return SharedReads(kNewShared); }});
-    Expect(result);
+    const savefaults::RunResult result = Run(
+        "SaveSharedItems, no file before", {shared},
+        [shared] {
+            LoadSharedItems();            // makes the file ...
+            DeleteFileW(shared.c_str());  // ... that then goes
+        },
+        EditShared, [shared] { return !Exists(shared); }, [] { return SharedReads(kNewShared); });
+    savefaults::ExpectSurvived(result);
 }
 
 // The links of page n (1 to 3) of the skin test, in the item table.
@@ -490,18 +367,19 @@ TEST_F(PageSaveFaults, WriteSkinToPagesLeavesEveryPageFileWholeOldOrNew)
         return true;
     };
     const std::wstring chosen = Path(L"sea05.bmp");
-    const RunResult result = Run({"WriteSkinToPages", pages,
-                                  [first] {
-                                      CopyText(paths->pagePath, kTargetChars, first.c_str());
-                                      pageNumber = 1;
-                                  },
-                                  [chosen] {
-                                      wchar_t skin[kTargetChars] = {};
-                                      CopyText(skin, kTargetChars, chosen.c_str());
-                                      WriteSkinToPages(skin);
-                                  },
-                                  linksKept, allNew});
-    Expect(result);
+    const savefaults::RunResult result = Run(
+        "WriteSkinToPages", pages,
+        [first] {
+            CopyText(paths->pagePath, kTargetChars, first.c_str());
+            pageNumber = 1;
+        },
+        [chosen] {
+            wchar_t skin[kTargetChars] = {};
+            CopyText(skin, kTargetChars, chosen.c_str());
+            WriteSkinToPages(skin);
+        },
+        linksKept, allNew);
+    savefaults::ExpectSurvived(result);
 }
 
 // assign's table of a page, and what ReadPageLinks makes of the file.
@@ -544,21 +422,20 @@ TEST_F(PageSaveFaults, AssignsSaveKeepsThePreviousPageFileOrWritesTheWholeNewOne
                                                                     {KindFile, L"\\c.exe"},
                                                                     {KindFile, L"\\windows\\pword.exe"},
                                                                     {KindFile, L"\\d.exe"}};
-    const RunResult result = Run({"assign's WritePageLinks",
-                                  {page},
-                                  [] {},
-                                  [page, newLinks] {
-                                      LinkSlot table[kLinkSlots];
-                                      FillTable(table, newLinks);
-                                      WritePageLinks(page.c_str(), 3, table);
-                                  },
-                                  [page, oldLinks] {
-                                      return TableReads(page, 3, oldLinks, {L"L0", L"L1", L"L2"});
-                                  },
-                                  [page, newLinks] {
-                                      return TableReads(page, 3, newLinks, {L"A0", L"A1", L"A2", L"A3", L"A4"});
-                                  }});
-    Expect(result);
+    const savefaults::RunResult result = Run(
+        "assign's WritePageLinks", {page}, [] {},
+        [page, newLinks] {
+            LinkSlot table[kLinkSlots];
+            FillTable(table, newLinks);
+            WritePageLinks(page.c_str(), 3, table);
+        },
+        [page, oldLinks] {
+            return TableReads(page, 3, oldLinks, {L"L0", L"L1", L"L2"});
+        },
+        [page, newLinks] {
+            return TableReads(page, 3, newLinks, {L"A0", L"A1", L"A2", L"A3", L"A4"});
+        });
+    savefaults::ExpectSurvived(result);
 }
 
 TEST_F(PageSaveFaults, AssignsSaveOfTheSharedPageKeepsThePreviousFileOrWritesTheWholeNewOne)
@@ -576,17 +453,16 @@ TEST_F(PageSaveFaults, AssignsSaveOfTheSharedPageKeepsThePreviousFileOrWritesThe
         oldLabels.push_back(L"S" + std::to_wstring(i));
         newLabels.push_back(L"A" + std::to_wstring(i));
     }
-    const RunResult result = Run({"assign's WritePageLinks, page 0",
-                                  {shared},
-                                  [] {},
-                                  [shared, newLinks] {
-                                      LinkSlot table[kLinkSlots];
-                                      FillTable(table, newLinks);
-                                      WritePageLinks(shared.c_str(), 0, table);
-                                  },
-                                  [=] { return TableReads(shared, 0, oldLinks, oldLabels); },
-                                  [=] { return TableReads(shared, 0, newLinks, newLabels); }});
-    Expect(result);
+    const savefaults::RunResult result = Run(
+        "assign's WritePageLinks, page 0", {shared}, [] {},
+        [shared, newLinks] {
+            LinkSlot table[kLinkSlots];
+            FillTable(table, newLinks);
+            WritePageLinks(shared.c_str(), 0, table);
+        },
+        [=] { return TableReads(shared, 0, oldLinks, oldLabels); },
+        [=] { return TableReads(shared, 0, newLinks, newLabels); });
+    savefaults::ExpectSurvived(result);
 }
 
 }  // namespace
