@@ -41,16 +41,10 @@ using savefaults::FileState;
 
 FileState StateOf(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (!Exists(path))
         return std::nullopt;
-    std::vector<uint8_t> bytes(GetFileSize(file, nullptr));
-    DWORD got = 0;
-    if (!bytes.empty())
-        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    bytes.resize(got);
-    CloseHandle(file);
-    return bytes;
+    const std::vector<char> bytes = ReadBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void PutState(const std::wstring& path, const FileState& state)
@@ -382,21 +376,28 @@ TEST_F(PageSaveFaults, WriteSkinToPagesLeavesEveryPageFileWholeOldOrNew)
     savefaults::ExpectSurvived(result);
 }
 
-// assign's table of a page, and what ReadPageLinks makes of the file.
-void FillTable(LinkSlot* table, const std::vector<std::pair<int16_t, std::wstring>>& links)
+using Links = std::vector<std::pair<int16_t, std::wstring>>;
+
+// assign's save of a table that holds the links in its slots (an empty one
+// leaves its slot empty), labelled A0, A1 ...
+std::function<void()> AssignSave(const std::wstring& path, int page, const Links& links)
 {
-    for (int i = 0; i < kLinkSlots; ++i)
-        ClearLinkAt(table, i);
-    for (size_t i = 0; i < links.size(); ++i) {
-        if (links[i].first == KindEmpty)
-            continue;
-        PlaceLink(table, static_cast<int>(i), (L"A" + std::to_wstring(i)).c_str(), links[i].second.c_str());
-        table[i].kind = links[i].first;
-    }
+    return [path, page, links] {
+        LinkSlot table[kLinkSlots];
+        for (int i = 0; i < kLinkSlots; ++i)
+            ClearLinkAt(table, i);
+        for (size_t i = 0; i < links.size(); ++i) {
+            if (links[i].first == KindEmpty)
+                continue;
+            PlaceLink(table, static_cast<int>(i), (L"A" + std::to_wstring(i)).c_str(), links[i].second.c_str());
+            table[i].kind = links[i].first;
+        }
+        WritePageLinks(path.c_str(), page, table);
+    };
 }
 
-bool TableReads(const std::wstring& path, int page, const std::vector<std::pair<int16_t, std::wstring>>& links,
-                const std::vector<std::wstring>& labels)
+// What assign reads of the file: the links in their slots with their labels.
+bool TableReads(const std::wstring& path, int page, const Links& links, const std::vector<std::wstring>& labels)
 {
     LinkSlot table[kLinkSlots];
     if (!ReadPageLinks(path.c_str(), page, table))
@@ -415,20 +416,14 @@ TEST_F(PageSaveFaults, AssignsSaveKeepsThePreviousPageFileOrWritesTheWholeNewOne
     const std::wstring page = Path(L"page03.vpg");
     Before(page, PageFile(Path(L"default00.bmp"), L"Three",
                           {{KindFile, L"\\a.exe"}, {KindFolder, L"\\Nand Disk"}, {KindFile, L"\\c.exe"}}));
-    const std::vector<std::pair<int16_t, std::wstring>> oldLinks = {
-        {KindFile, L"\\a.exe"}, {KindFolder, L"\\Nand Disk"}, {KindFile, L"\\c.exe"}};
-    const std::vector<std::pair<int16_t, std::wstring>> newLinks = {{KindFolder, L"\\Nand Disk"},
-                                                                    {KindFile, L"\\Program Disk\\calc.exe"},
-                                                                    {KindFile, L"\\c.exe"},
-                                                                    {KindFile, L"\\windows\\pword.exe"},
-                                                                    {KindFile, L"\\d.exe"}};
+    const Links oldLinks = {{KindFile, L"\\a.exe"}, {KindFolder, L"\\Nand Disk"}, {KindFile, L"\\c.exe"}};
+    const Links newLinks = {{KindFolder, L"\\Nand Disk"},
+                            {KindFile, L"\\Program Disk\\calc.exe"},
+                            {KindFile, L"\\c.exe"},
+                            {KindFile, L"\\windows\\pword.exe"},
+                            {KindFile, L"\\d.exe"}};
     const savefaults::RunResult result = Run(
-        "assign's WritePageLinks", {page}, [] {},
-        [page, newLinks] {
-            LinkSlot table[kLinkSlots];
-            FillTable(table, newLinks);
-            WritePageLinks(page.c_str(), 3, table);
-        },
+        "assign's WritePageLinks", {page}, [] {}, AssignSave(page, 3, newLinks),
         [page, oldLinks] {
             return TableReads(page, 3, oldLinks, {L"L0", L"L1", L"L2"});
         },
@@ -442,7 +437,7 @@ TEST_F(PageSaveFaults, AssignsSaveOfTheSharedPageKeepsThePreviousFileOrWritesThe
 {
     const std::wstring shared = Path(L"page00.vpg");
     Before(shared, SharedFile(kOldShared));
-    std::vector<std::pair<int16_t, std::wstring>> oldLinks, newLinks;
+    Links oldLinks, newLinks;
     for (int i = 0; i < kSharedRecordCount; ++i) {
         const std::wstring o = i < static_cast<int>(kOldShared.size()) ? kOldShared[i] : L"";
         oldLinks.push_back({o.empty() ? KindEmpty : KindFile, o});
@@ -454,12 +449,7 @@ TEST_F(PageSaveFaults, AssignsSaveOfTheSharedPageKeepsThePreviousFileOrWritesThe
         newLabels.push_back(L"A" + std::to_wstring(i));
     }
     const savefaults::RunResult result = Run(
-        "assign's WritePageLinks, page 0", {shared}, [] {},
-        [shared, newLinks] {
-            LinkSlot table[kLinkSlots];
-            FillTable(table, newLinks);
-            WritePageLinks(shared.c_str(), 0, table);
-        },
+        "assign's WritePageLinks, page 0", {shared}, [] {}, AssignSave(shared, 0, newLinks),
         [=] { return TableReads(shared, 0, oldLinks, oldLabels); },
         [=] { return TableReads(shared, 0, newLinks, newLabels); });
     savefaults::ExpectSurvived(result);

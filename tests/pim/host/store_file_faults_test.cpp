@@ -5,13 +5,13 @@
 // store must then be as it was (or still missing) or the complete new one,
 // with no new file left beside it, and read back through LoadStore it holds
 // exactly the content asked for.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -72,31 +72,25 @@ class PimStoreFileFaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/store-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-        store_ = folder_ + "/pimstore.dat";
+        // A folder of the test's own, with nothing but the store in it.
         writeFaults = WriteFaults();
+        folder_ = std::filesystem::temp_directory_path() / ("store-faults-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder_);
+        ASSERT_TRUE(std::filesystem::create_directory(folder_));
+        store_ = folder_ + "/pimstore.dat";
     }
     void TearDown() override
     {
         writeFaults = WriteFaults();
-        for (const std::string& name : Files())
-            unlink((folder_ + "/" + name).c_str());
-        rmdir(folder_.c_str());
+        std::filesystem::remove_all(folder_);
     }
 
+    // The names in the store's folder.
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;
-        if (DIR* dir = opendir(folder_.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    names.push_back(name);
-            }
-            closedir(dir);
-        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
         return names;
     }
 
