@@ -166,9 +166,9 @@ bool ReplaceFileContent(const wchar_t* path, const PageBytes& content)
         if (!out)
             return false;
         DWORD put = 0;
-        written = WriteFile(out.get(), content.data(), static_cast<DWORD>(FaultedWriteSize(content.size())), &put,
-                            nullptr) &&
-                  put == content.size() && FlushFileBuffers(out.get());
+        written =
+            WriteFile(out.get(), content.data(), static_cast<DWORD>(FaultedWriteSize(content.size())), &put, nullptr) &&
+            put == content.size() && FlushFileBuffers(out.get());
     }
     if (!written || ReplaceRefused() || !DeviceReplaceFile(temporary.c_str(), path)) {
         DeleteFileW(temporary.c_str());

@@ -68,9 +68,9 @@ bool WriteStore(const pimstore::Content& content)
     if (!file)
         return false;
     DWORD done = 0;
-    bool written = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(FaultedWriteSize(bytes.size())), &done,
-                             nullptr) &&
-                   done == bytes.size() && FlushFileBuffers(file.get());
+    bool written =
+        WriteFile(file.get(), bytes.data(), static_cast<DWORD>(FaultedWriteSize(bytes.size())), &done, nullptr) &&
+        done == bytes.size() && FlushFileBuffers(file.get());
     // A file that does not close may not hold all that was written.
     written = CloseHandle(file.release()) && written;
     if (!written || ReplaceRefused() ||
