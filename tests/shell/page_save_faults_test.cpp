@@ -272,7 +272,7 @@ const std::vector<std::wstring> kOldShared = {L"\\windows\\calc.exe", L"", L"\\N
 const std::vector<std::wstring> kNewShared = {
     L"", L"\\windows\\pword.exe", L"\\x.exe", L"", L"", L"", L"", L"", L"", L"\\last.exe"};
 
-void EditShared()
+void ChangeShared()
 {
     for (int i = 0; i < kSharedRecordCount; ++i) {
         const int slot = kFirstSharedSlot + i;
@@ -281,6 +281,11 @@ void EditShared()
                  kNewShared[i].empty() ? L"" : (L"S" + std::to_wstring(i)).c_str());
     }
     sharedDirty = true;
+}
+
+void EditShared()
+{
+    ChangeShared();
     SaveSharedItems();
 }
 
@@ -313,6 +318,63 @@ bool PageLinksAre(int n)
     return itemTable[0].kind == KindFile &&
            std::wstring(itemTable[0].target) == L"\\p" + std::to_wstring(n) + L".exe" &&
            itemTable[3].kind == KindFolder && std::wstring(itemTable[3].target) == L"\\f";
+}
+
+TEST_F(PageSaveFaults, SaveIfChangedKeepsThePageFileAndTheSharedFileEachWholeOldOrNew)
+{
+    // The page's links and the shared links both changed: two files written
+    // one after the other, each interrupted at every byte.
+    const std::wstring page = paths->pagePath, shared = Path(L"page00.vpg");
+    Before(page, PageFile(Path(L"default00.bmp"), kOldPage.name,
+                          {{KindFile, L"\\a\\one.exe"}, {KindFolder, L"\\b"}, {0, L""}, {0, L""}}));
+    Before(shared, SharedFile(kOldShared));
+    LoadPage();
+    LoadSharedItems();
+    const savefaults::RunResult result = Run(
+        "SaveIfChanged", {page, shared}, [] {},
+        [] {
+            ApplyPageEdit(kNewPage);
+            ChangeShared();
+            SaveIfChanged();
+        },
+        [] {
+            return (PageReads(kOldPage, kOldLabels, false) || PageReads(kNewPage, kNewLabels, false)) &&
+                   (SharedReads(kOldShared) || SharedReads(kNewShared));
+        },
+        [] { return PageReads(kNewPage, kNewLabels, true) && SharedReads(kNewShared); });
+    savefaults::ExpectSurvived(result);
+}
+
+TEST_F(PageSaveFaults, WriteSkinToPagesWithoutAPageNumberKeepsTheShownPageWholeOldOrNew)
+{
+    // A skin whose name carries no page number goes into the shown page alone;
+    // page 2, which has no file, gets none.
+    WriteBitmap(Path(L"plain.bmp"), 240, 294, RGB(0, 200, 0));
+    WriteText(Path(L"plain.txt"), Description(kSkinItems));
+    const std::wstring page = paths->pagePath;
+    Before(page, PageFile(Path(L"default00.bmp"), L"P1", {{KindFile, L"\\p1.exe"}, {KindFolder, L"\\f"}}));
+    Before(Path(L"page02.vpg"), std::nullopt);
+    const std::wstring chosen = Path(L"plain.bmp");
+    auto reads = [this, page](const std::wstring& skin, bool whole) {
+        if (whole) {
+            LoadPage();
+            return std::wstring(paths->skinBitmapPath) == skin && std::wstring(paths->pageName) == L"P1" &&
+                   PageLinksAre(1);
+        }
+        const std::vector<char> bytes = ReadBytes(page);
+        return SkinField(bytes) == skin && NameField(bytes) == L"P1" && LoadLinkRecords(page.c_str()) &&
+               PageLinksAre(1);
+    };
+    const savefaults::RunResult result = Run(
+        "WriteSkinToPages, no page number", {page, Path(L"page02.vpg")}, [] {},
+        [chosen] {
+            wchar_t skin[kTargetChars] = {};
+            CopyText(skin, kTargetChars, chosen.c_str());
+            WriteSkinToPages(skin);
+        },
+        [this, reads] { return reads(Path(L"default00.bmp"), false); },
+        [this, reads, chosen] { return reads(chosen, true) && !Exists(Path(L"page02.vpg")); });
+    savefaults::ExpectSurvived(result);
 }
 
 TEST_F(PageSaveFaults, WriteSkinToPagesLeavesEveryPageFileWholeOldOrNew)
