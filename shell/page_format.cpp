@@ -8,6 +8,7 @@
 
 #include "device.h"
 #include "scoped_win.h"
+#include "write_faults.h"
 
 static_assert(sizeof(wchar_t) == 2, "text fields hold UTF-16 characters");
 static_assert(kPageRecordsOffset == 308 && kPageRecordBytes == 302 && kSharedFileBytes == 3040,
@@ -165,10 +166,11 @@ bool ReplaceFileContent(const wchar_t* path, const PageBytes& content)
         if (!out)
             return false;
         DWORD put = 0;
-        written = WriteFile(out.get(), content.data(), static_cast<DWORD>(content.size()), &put, nullptr) &&
-                  put == content.size() && FlushFileBuffers(out.get());
+        written =
+            WriteFile(out.get(), content.data(), static_cast<DWORD>(FaultedWriteSize(content.size())), &put, nullptr) &&
+            put == content.size() && FlushFileBuffers(out.get());
     }
-    if (!written || !DeviceReplaceFile(temporary.c_str(), path)) {
+    if (!written || ReplaceRefused() || !DeviceReplaceFile(temporary.c_str(), path)) {
         DeleteFileW(temporary.c_str());
         return false;
     }

@@ -14,6 +14,7 @@
 #include "pimstore.h"
 #include "scoped_win.h"
 #include "store_format.h"
+#include "write_faults.h"
 
 #include <cstring>
 #include <new>
@@ -271,13 +272,14 @@ bool WriteStore(const pimstore::Content& content)
     if (!file)
         return false;
     DWORD done = 0;
-    bool written = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-                   done == bytes.size() && FlushFileBuffers(file.get());
+    bool written =
+        WriteFile(file.get(), bytes.data(), static_cast<DWORD>(FaultedWriteSize(bytes.size())), &done, nullptr) &&
+        done == bytes.size() && FlushFileBuffers(file.get());
     // A file that does not close may not hold all that was written.
     written = CloseHandle(file.release()) && written;
     if (written)
         LetGoOfTheStore();
-    if (!written || !PutInPlace(temporary.c_str())) {
+    if (!written || ReplaceRefused() || !PutInPlace(temporary.c_str())) {
         DeleteFileW(temporary.c_str());
         return false;
     }

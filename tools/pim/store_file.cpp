@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "write_faults.h"
+
 namespace pimtool {
 
 namespace {
@@ -19,7 +21,12 @@ bool WriteAll(int file, const std::vector<uint8_t>& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(file, bytes.data() + done, bytes.size() - done);
+        const size_t size = FaultedWriteSize(bytes.size() - done);
+        if (size == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        const ssize_t n = write(file, bytes.data() + done, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -97,7 +104,10 @@ bool SaveStore(const std::string& path, const pimstore::Content& content, std::s
         written = false;
         *error = Reason();
     }
-    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written && ReplaceRefused()) {
+        written = false;
+        *error = std::strerror(EACCES);
+    } else if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
         written = false;
         *error = Reason();
     }
