@@ -13,6 +13,7 @@
 #include "fuzz_check.h"
 #include "host_files.h"
 #include "pimstore.h"
+#include "store_format.h"
 
 namespace {
 
@@ -98,12 +99,49 @@ uint32_t ReadDatabase(DWORD number, const DWORD* ids, WORD idCount)
     return read;
 }
 
+uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+void Put32(uint8_t* p, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Mutations almost never keep a check sum right, so half the cases have
+// theirs made right again (store_format.h's layout): the records' contents
+// reach the library as sound ones. Frames from the last to the first, so
+// that a frame lying over a later one is checked over its final bytes.
+void Reseal(std::vector<uint8_t>& b)
+{
+    const size_t size = b.size();
+    for (size_t at = size >= pimstore::kFrameHeaderSize ? (size - pimstore::kFrameHeaderSize) & ~size_t{3} : 0;
+         size >= pimstore::kFrameHeaderSize; at -= 4) {
+        uint8_t* frame = b.data() + at;
+        const uint32_t frameSize = Get32(frame + 12);
+        if (std::memcmp(frame, "VREC", 4) == 0 && frameSize >= pimstore::kFrameHeaderSize && frameSize <= size - at)
+            Put32(frame + 16, pimstore::Crc32(frame + pimstore::kFrameHeaderSize, frameSize - pimstore::kFrameHeaderSize,
+                                              pimstore::Crc32(frame + 4, 12)));
+        if (at == 0)
+            break;
+    }
+    const size_t checkedEnd = pimstore::kHeaderSize + 2 * pimstore::kDirectoryEntrySize;
+    if (size >= checkedEnd && std::memcmp(b.data(), "VPIM", 4) == 0) {
+        const uint32_t crc = Get32(b.data() + 4) == 1
+                                 ? pimstore::Crc32(b.data() + pimstore::kHeaderSize, size - pimstore::kHeaderSize)
+                                 : pimstore::Crc32(b.data() + 16, checkedEnd - 16, pimstore::Crc32(b.data(), 12));
+        Put32(b.data() + 12, crc);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     hostfiles::Reset();
-    const std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t> sealed(data, data + size);
+    if (size > 12 && (data[12] & 1))
+        Reseal(sealed);
+    const std::vector<uint8_t>& bytes = sealed;
     hostfiles::Put(kStore, bytes);
     FUZZ_CHECK(pimstore_SetPath(nullptr));
 
