@@ -42,7 +42,9 @@ if [ "$target" = ics ]; then
     done_cases=0 faults=0 chunk_seed=$seed
     while [ "$done_cases" -lt "$cases" ]; do
         n=$((cases - done_cases < 1000 ? cases - done_cases : 1000))
-        summary=$("$program" "$root/tests/pim/ics" "$n" "$chunk_seed" --keep "$faults_dir" | tee /dev/stderr | tail -n1)
+        output=$("$program" "$root/tests/pim/ics" "$n" "$chunk_seed" --keep "$faults_dir")
+        printf '%s\n' "$output" >&2
+        summary=$(tail -n1 <<<"$output")
         found=$(sed -n 's/^[0-9]* cases (seed [0-9]*), \([0-9]*\) faults.*/\1/p' <<<"$summary")
         [ -n "$found" ] || { echo "run.sh: ics_fuzz said no summary (seed $chunk_seed)" >&2; exit 2; }
         done_cases=$((done_cases + n))
