@@ -28,8 +28,8 @@ PageBytes FileNow()
     return bytes;
 }
 
-// A failed write left the file as it was and nothing beside it; a good one
-// left the file alone too.
+// Every write, good or failed, closes its handles and leaves no file beside
+// the page file; a failed one leaves the page file as it was.
 void CheckWriteOutcome(bool written, const PageBytes& before)
 {
     FUZZ_CHECK(hostfiles::OpenHandles() == 0);
