@@ -133,7 +133,9 @@ void OverlayBytes(PageBytes& content, size_t offset, const void* bytes, size_t s
 {
     if (content.size() < offset + size)
         content.resize(offset + size, 0);
-    memcpy(content.data() + offset, bytes, size);
+    // Nothing to put may come without bytes at all (an empty record list).
+    if (size != 0)
+        memcpy(content.data() + offset, bytes, size);
 }
 
 PageFileRead ReadPageFile(const wchar_t* path, PageFileOpen how)

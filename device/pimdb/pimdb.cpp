@@ -450,10 +450,12 @@ PIMDB_API DWORD __cdecl pim_ReadRecordProps(HANDLE database, WORD* count, const 
         return 0;
     db->Use();
     db->Begin();
-    // Damaged records are passed over; 0 only past the last sound one.
+    // Damaged records are passed over, and so is one that carries the id 0,
+    // which no record is given: 0 only past the last sound one.
     pimstore::StoreImage::RecordView view;
     pimstore::RecordState state;
-    while ((state = db->reader.Read(db->number, db->position, &view)) == pimstore::RecordState::Damaged)
+    while ((state = db->reader.Read(db->number, db->position, &view)) == pimstore::RecordState::Damaged ||
+           (state == pimstore::RecordState::Sound && view.id == 0))
         db->position += 1;
     if (state == pimstore::RecordState::None) {
         db->End();

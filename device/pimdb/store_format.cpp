@@ -1,5 +1,6 @@
 #include "store_format.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -92,8 +93,13 @@ bool RecordSound(const uint8_t* begin, const uint8_t* end)
         if (end - p < 8)
             return false;
         uint32_t length = Get32(p + 4);
+        // The length is weighed before its padding, which wraps to nothing
+        // for the last few values in 32 bits.
+        const size_t room = static_cast<size_t>(end - p - 8);
+        if (length > room)
+            return false;
         size_t padded = (static_cast<size_t>(length) + 3) & ~static_cast<size_t>(3);
-        if (static_cast<size_t>(end - p - 8) < padded)
+        if (room < padded)
             return false;
         p += 8 + padded;
     }
@@ -254,9 +260,13 @@ bool StoreImage::Load(std::vector<uint8_t> bytes)
         mode_ = Mode::Indexed;
         headerSound_ = true;
         sizeDiffers_ = Get32(b + 8) != size;
+        // No database can hold more records than frames fit into the file:
+        // a larger count, however sound the header, would have every reader
+        // walk positions that cannot be there.
+        const uint32_t most = static_cast<uint32_t>(size / kSmallestFrame);
         for (int t = 0; t < 2; ++t) {
             const uint8_t* entry = b + kHeaderSize + t * kDirectoryEntrySize;
-            tables_[t].count = Get32(entry + 4);
+            tables_[t].count = std::min(Get32(entry + 4), most);
             tables_[t].indexOffset = Get32(entry + 8);
         }
         nextId_ = Get32(b + 16);
@@ -526,9 +536,11 @@ bool StoreReader::Open(ByteSource& source)
     uint8_t header[kCheckedHeaderSize];
     if (size_ >= kCheckedHeaderSize && source.ReadAt(0, header, kCheckedHeaderSize) &&
         HeaderSoundAt(header, kCheckedHeaderSize)) {
+        // No more records than frames fit into the file, as StoreImage::Load.
+        const uint32_t most = static_cast<uint32_t>(size_ / kSmallestFrame);
         for (int t = 0; t < 2; ++t) {
             const uint8_t* entry = header + kHeaderSize + t * kDirectoryEntrySize;
-            count_[t] = Get32(entry + 4);
+            count_[t] = std::min(Get32(entry + 4), most);
             indexOffset_[t] = Get32(entry + 8);
         }
         nextId_ = Get32(header + 16);

@@ -306,6 +306,25 @@ TEST(PimStoreFormat, OpeningReadsTheHeaderAloneAndEachRecordWhenAsked)
     EXPECT_EQ(reader.Read(pimstore::kTaskDatabase, count, &view), pimstore::RecordState::None);
 }
 
+// A sound header whose count claims more records than frames fit into the
+// file: the reader that opens from the header alone walks no further than
+// the file can hold.
+TEST(PimStoreFormat, ReaderBoundsACountBeyondTheFileBySize)
+{
+    std::vector<uint8_t> bytes = pimstore::Encode(TaskContent(20));
+    const size_t taskCount = pimstore::kHeaderSize + pimstore::kDirectoryEntrySize + 4;
+    storedamage::Set32(bytes, taskCount, 0x08000001u);
+    // The header's check made right again over the changed count.
+    const size_t checkedEnd = pimstore::kHeaderSize + 2 * pimstore::kDirectoryEntrySize;
+    storedamage::Set32(bytes, 12, pimstore::Crc32(bytes.data() + 16, checkedEnd - 16, pimstore::Crc32(bytes.data(), 12)));
+    CountedSource source;
+    source.bytes = &bytes;
+    pimstore::StoreReader reader;
+    ASSERT_TRUE(reader.Open(source));
+    ASSERT_TRUE(reader.HeaderSound());
+    EXPECT_LE(reader.RecordCount(pimstore::kTaskDatabase), bytes.size() / (pimstore::kFrameHeaderSize + 8));
+}
+
 // A store the reader cannot take from its header alone (a damaged header,
 // the first format) is read whole and answers as its StoreImage does.
 TEST(PimStoreFormat, ReaderOfADamagedHeaderFindsTheFrames)
@@ -328,6 +347,37 @@ TEST(PimStoreFormat, ReaderOfADamagedHeaderFindsTheFrames)
     source.bytes = &garbage;
     EXPECT_FALSE(reader.Open(source));
     EXPECT_EQ(reader.RecordCount(pimstore::kTaskDatabase), 0u);
+}
+
+// A property whose length says nearly 4 GB, in a frame whose check holds, is
+// damage: the length is weighed as it stands, not after its padding to a
+// multiple of 4 (which wraps to nothing in 32 bits).
+TEST(PimStoreFormat, PropertyLengthBeyondTheRecordIsDamage)
+{
+    pimstore::Content content;
+    pimstore::Record r;
+    r.id = 1;
+    r.properties.push_back(pimstore::BlobProperty(PIM_PROP_PATTERN, {1, 2, 3, 4}));
+    content.tasks.push_back(r);
+    content.nextId = 2;
+    std::vector<uint8_t> bytes = pimstore::Encode(content);
+    const storedamage::Layout layout = storedamage::LayoutOf(bytes);
+    ASSERT_EQ(layout.frames.size(), 1u);
+    const size_t frame = layout.frames[0].begin, frameSize = layout.frames[0].end - frame;
+    const size_t length = frame + pimstore::kFrameHeaderSize + 12;  // after id, count and property id
+    for (uint32_t huge : {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu}) {
+        SCOPED_TRACE(huge);
+        storedamage::Set32(bytes, length, huge);
+        storedamage::Set32(bytes, frame + 16,
+                           pimstore::Crc32(bytes.data() + frame + pimstore::kFrameHeaderSize,
+                                           frameSize - pimstore::kFrameHeaderSize, pimstore::Crc32(bytes.data() + frame + 4, 12)));
+        pimstore::StoreImage image;
+        ASSERT_TRUE(image.Load(bytes));
+        pimstore::StoreImage::RecordView view;
+        ASSERT_EQ(image.Read(pimstore::kTaskDatabase, 0, &view), pimstore::RecordState::Damaged);
+        EXPECT_EQ(image.DamagedCount(), 1u);
+        EXPECT_TRUE(image.ToContent().tasks.empty());
+    }
 }
 
 // Damage costs what it touches: a file with nothing of a store in it does not
@@ -741,6 +791,24 @@ TEST_F(PimLibrary, DamagedRecordIsPassedOver)
         EXPECT_EQ(AddTask(L"New", 0, 0), 0u) << "nothing is added over a damaged record";
         EXPECT_EQ(ReadFileBytes(path_), copy);
     }
+}
+
+// No record is ever given the id 0, and a read that says 0 has found none (and
+// hands over no buffer): a record that carries 0 is passed over as a damaged
+// one is, and the walk goes on with the next.
+TEST_F(PimLibrary, RecordWithoutAnIdIsPassedOver)
+{
+    pimstore::Content content;
+    const std::pair<uint32_t, std::u16string> tasks[] = {{1, u"First"}, {0, u"Zero"}, {3, u"Third"}};
+    for (const auto& task : tasks) {
+        pimstore::Record r;
+        r.id = task.first;
+        r.properties.push_back(pimstore::TextProperty(PIM_PROP_SUBJECT, task.second));
+        content.tasks.push_back(r);
+    }
+    content.nextId = 4;
+    ASSERT_TRUE(WriteFileBytes(path_, pimstore::Encode(content)));
+    EXPECT_EQ(TaskSubjects(), (std::vector<std::wstring>{L"First", L"Third"}));
 }
 
 // Seeded damage of a store of a few dozen records: the library's walk

@@ -2,7 +2,10 @@
 # The Debian packages that velk, the build and the device need: installed when
 # missing (./velk run, test and bench), through sudo when not root.
 
-packages=(cmake g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick googletest g++ libical-dev tzdata python3 locales)
+# clang with its libFuzzer and sanitizer runtimes and the 32-bit C++ library:
+# the parsers' fuzz targets (./velk fuzz), some of them built 32-bit as on the device.
+packages=(cmake g++-mingw-w64-i686 wine wine32:i386 xvfb xdotool imagemagick googletest g++ libical-dev tzdata python3 locales
+    clang libclang-rt-14-dev lib32stdc++-12-dev libc6-dev-i386)
 
 missing_packages() {
     local p

@@ -29,3 +29,5 @@ velk_parts=$root/tools/velk
 . "$velk_parts/skin.sh"
 # shellcheck source=tools/velk/suite.sh
 . "$velk_parts/suite.sh"
+# shellcheck source=tools/velk/fuzz.sh
+. "$velk_parts/fuzz.sh"

@@ -50,6 +50,7 @@ run_suite() {
     say "running the host tests (build/host/pim)"
     ctest --test-dir "$host_build" --output-on-failure --no-tests=ignore -j"${VELK_TEST_JOBS:-2}" "$@" ||
         host_status=1
+    run_fuzz_tests "$@" || host_status=1
     with_device_lock reset_test_device || exit 1
     # The tests boot and stop the device themselves; it stops when the suite ends.
     # shellcheck disable=SC2064

@@ -131,7 +131,8 @@ TEST(IcsImport, TimesLandOnTheDevicesClock)
         DeviceZone zone(c.zone);
         const pimtool::ImportResult result = pimtool::ImportCalendar(Fixture("times.ics"));
         EXPECT_TRUE(result.refused.empty());
-        const StoredAppointment* a = BySubject(Stored(result), U16(c.subject));
+        const StoredContent stored = Stored(result);
+        const StoredAppointment* a = BySubject(stored, U16(c.subject));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->start, c.start);
         EXPECT_EQ(a->duration, c.duration);
@@ -148,8 +149,8 @@ TEST(IcsImport, PastDatesFollowTheDevicesRuleNotHistory)
     // UTC+3 all year, and the reader converts by it: local midnight of
     // 1990-04-12 is 21:00 UTC the day before.
     DeviceZone zone("Europe/Moscow");
-    const StoredAppointment* birthday =
-        BySubject(Stored(pimtool::ImportCalendar(Fixture("mapped_monthly_yearly.ics"))), u"birthday");
+    const StoredContent stored = Stored(pimtool::ImportCalendar(Fixture("mapped_monthly_yearly.ics")));
+    const StoredAppointment* birthday = BySubject(stored, u"birthday");
     ASSERT_NE(birthday, nullptr);
     EXPECT_EQ(birthday->start, Utc(1990, 4, 11, 21, 0));
     EXPECT_EQ(birthday->allDay, 1);

@@ -118,3 +118,25 @@ TEST(DamagedStores, FirstFormatStoreStillOpens)
     // Written again, it is the new format with the same records.
     EXPECT_EQ(pimstore::Encode(back), pimstore::Encode(content));
 }
+
+// A header sound in itself whose record count is far beyond what the file can
+// hold: no database holds more records than frames fit into the file, so the
+// readers that walk every position (the library's reads, the check, the
+// listing, the repair) stay within the file's size.
+TEST(DamagedStores, CountBeyondTheFileIsBoundedByItsSize)
+{
+    std::vector<uint8_t> bytes = pimstore::Encode(storedamage::SampleContent());
+    const size_t appointmentCount = pimstore::kHeaderSize + 4;
+    storedamage::Set32(bytes, appointmentCount, 0x08000001u);
+    // The header's check made right again over the changed count.
+    const size_t checkedEnd = pimstore::kHeaderSize + 2 * pimstore::kDirectoryEntrySize;
+    storedamage::Set32(bytes, 12, pimstore::Crc32(bytes.data() + 16, checkedEnd - 16, pimstore::Crc32(bytes.data(), 12)));
+
+    pimstore::StoreImage image;
+    ASSERT_TRUE(image.Load(bytes));
+    ASSERT_TRUE(image.HeaderSound());
+    const uint32_t most = static_cast<uint32_t>(bytes.size() / (pimstore::kFrameHeaderSize + 8));
+    EXPECT_LE(image.RecordCount(1), most);
+    EXPECT_EQ(image.DamagedCount(), image.RecordCount(1) - storedamage::SampleContent().appointments.size());
+    EXPECT_EQ(image.ToContent().appointments.size(), storedamage::SampleContent().appointments.size());
+}
