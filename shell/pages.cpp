@@ -137,14 +137,14 @@ void LoadSharedItems()
 
 void SaveSharedItems()
 {
-    sharedDirty = false;
     wchar_t path[kTargetChars];
     SharedItemPath(paths->pagePath, path);
     PageBytes content;
     AppendSharedHeader(content);
     for (int slot = kFirstSharedSlot; slot < kFirstSharedSlot + kSharedSlotCount; ++slot)
         AppendSharedRecord(content, textPool->targets[slot], textPool->labels[slot]);
-    OverlayFile(path, 0, content.data(), content.size());
+    // A save that fails stays to be made: the next SaveIfChanged tries again.
+    sharedDirty = !OverlayFile(path, 0, content.data(), content.size());
 }
 
 void LoadPage()
@@ -215,12 +215,13 @@ void LoadPage()
 
 void SavePage()
 {
-    pageDirty = false;
     // Records that were never read are empty, not the file's: written, they
     // would wipe every link of the page. The file then stays as it is, name
     // and skin included.
-    if (!pageRecordsRead)
+    if (!pageRecordsRead) {
+        pageDirty = false;
         return;
+    }
     PageBytes content;
     AppendPageHeader(content, paths->skinBitmapPath, paths->pageName);
     for (int i = 0; i < itemCount; ++i) {
@@ -229,7 +230,8 @@ void SavePage()
             continue;
         AppendPageRecord(content, item.kind, item.target, item.label);
     }
-    OverlayFile(paths->pagePath, 0, content.data(), content.size());
+    // A save that fails stays to be made: the next SaveIfChanged tries again.
+    pageDirty = !OverlayFile(paths->pagePath, 0, content.data(), content.size());
 }
 
 void WriteSkinToPages(wchar_t* skinPath)

@@ -175,9 +175,31 @@ TEST_F(PageFiles, AFailedSaveLeavesTheOldFile)
     CopyText(itemTable[0].target, kTargetChars, L"\\lost.exe");
     // The new content cannot be written beside the file.
     ASSERT_TRUE(CreateDirectoryW((std::wstring(paths->pagePath) + L".new").c_str(), nullptr));
+    pageDirty = true;
     SavePage();
     EXPECT_EQ(ReadBytes(paths->pagePath), old);
+    // The change is still to be saved, and is once the file can be written.
+    EXPECT_TRUE(pageDirty);
     RemoveDirectoryW((std::wstring(paths->pagePath) + L".new").c_str());
+    SaveIfChanged();
+    EXPECT_FALSE(pageDirty);
+    EXPECT_EQ(TextAt(ReadBytes(paths->pagePath), 310, 120), L"\\lost.exe");
+}
+
+TEST_F(PageFiles, AFailedSharedSaveStaysToBeMade)
+{
+    LoadSharedItems();
+    const std::vector<char> old = ReadBytes(Path(L"page00.vpg"));
+    CopyText(textPool->targets[30], kTargetChars, L"\\kept.exe");
+    sharedDirty = true;
+    ASSERT_TRUE(CreateDirectoryW(Path(L"page00.vpg.new").c_str(), nullptr));
+    SaveSharedItems();
+    EXPECT_EQ(ReadBytes(Path(L"page00.vpg")), old);
+    EXPECT_TRUE(sharedDirty);
+    RemoveDirectoryW(Path(L"page00.vpg.new").c_str());
+    SaveIfChanged();
+    EXPECT_FALSE(sharedDirty);
+    EXPECT_EQ(TextAt(ReadBytes(Path(L"page00.vpg")), 40, 120), L"\\kept.exe");
 }
 
 TEST_F(PageFiles, SharedItemFileHoldsExactlyTenRecords)
