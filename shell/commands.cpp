@@ -118,7 +118,8 @@ void RunFile(HWND window)
 
 void ChooseSkin(HWND window, const wchar_t* startPath)
 {
-    wchar_t path[kTargetChars];
+    // Zeroed whole: the page files take all of it, past the terminator too.
+    wchar_t path[kTargetChars] = {};
     CopyText(path, kTargetChars, startPath);
     if (!ChooseFile(path, window, Skins, L"Choose Skin"))
         return;
