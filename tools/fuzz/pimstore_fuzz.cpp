@@ -209,14 +209,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(tasks >= 2);  // both passes see the new one
         FUZZ_CHECK(!before.empty() && before.back() == id);
         // An addition while the database is walked: the walk lets go of the
-        // store for it and goes on over the same records in the new one.
+        // store for it and goes on over the same records in the new one (and
+        // may reach the new one, when a record with the id 0 that it passed
+        // over took a place in its count).
         std::vector<DWORD> during;
         DWORD second = 0;
         ReadDatabase(PIM_DB_TASKS, kTaskIds, 3, &during, [&] {
             second = pimstore_AddTask(&task);
             return true;
         });
-        FUZZ_CHECK(second != 0 && during == before);
+        FUZZ_CHECK(second != 0);
+        if (during.size() == before.size() + 1 && during.back() == second)
+            during.pop_back();
+        FUZZ_CHECK(during == before);
         FUZZ_CHECK(hostfiles::OpenHandles() == 0 && hostfiles::Count() == 1);
         std::vector<DWORD> after;
         ReadDatabase(PIM_DB_TASKS, kTaskIds, 3, &after, [] { return false; });
