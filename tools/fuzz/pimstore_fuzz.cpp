@@ -1,9 +1,12 @@
 // A damaged PIM store read through the device's PIM library
 // (device/pimdb/pimdb.cpp) the way the home screen's reader walks it: every
 // record of both databases with the reader's properties, each pattern block
-// turned into its recurrence, then the store's check and an addition. Values
-// handed back lie inside their buffers and texts end there; a damaged store
-// refuses the addition and stays as it was.
+// turned into its recurrence, then the store's check and an addition, and on a
+// store that took it a second addition in the middle of a walk. Values handed
+// back lie inside their buffers and texts end there; a walk that reached its
+// end holds the store no longer; a damaged store refuses the addition and
+// stays as it was, a sound one takes it unless its write fails; a walk that
+// an addition interrupts goes on over the same records.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,8 +53,11 @@ void CheckRecurrence(const PimBlob* blob)
     LocalFree(extra);
 }
 
-// Walks one database as the reader does; the number of records read.
-uint32_t ReadDatabase(DWORD number, const DWORD* ids, WORD idCount)
+// Walks one database as the reader does (shell/pim_reader.cpp); the number of
+// records read. The ids of the first pass go to firstPass when given; after
+// its first record, during() is called once: true when it changed the store.
+template <typename During>
+uint32_t ReadDatabase(DWORD number, const DWORD* ids, WORD idCount, std::vector<DWORD>* firstPass, During during)
 {
     HANDLE database = pim_OpenDatabase(0, number, 0);
     FUZZ_CHECK(database != nullptr);
@@ -60,6 +66,7 @@ uint32_t ReadDatabase(DWORD number, const DWORD* ids, WORD idCount)
     const uint16_t count = static_cast<uint16_t>(info[8] | (info[9] << 8));
     BYTE result1[8], result2[8];
     uint32_t read = 0;
+    bool changed = false;
     for (int pass = 0; pass < 2; ++pass) {
         pim_SeekDatabase(database, 0, 0, result1, result2);
         for (uint32_t i = 0; i < count; ++i) {
@@ -72,6 +79,8 @@ uint32_t ReadDatabase(DWORD number, const DWORD* ids, WORD idCount)
                 break;
             }
             ++read;
+            if (pass == 0 && firstPass)
+                firstPass->push_back(recordId);
             FUZZ_CHECK(buffer != nullptr && size >= idCount * sizeof(PimPropVal));
             const PimPropVal* values = reinterpret_cast<const PimPropVal*>(buffer);
             for (WORD n = 0; n < idCount; ++n) {
@@ -93,10 +102,24 @@ uint32_t ReadDatabase(DWORD number, const DWORD* ids, WORD idCount)
                 }
             }
             LocalFree(buffer);
+            if (pass == 0 && i == 0)
+                changed = during();
         }
     }
+    // The last record read, or the end found, the store is let go before the
+    // database is closed (a count cut to 16 bits may end the walk before; in
+    // a store changed during the walk the walk stops short of the last).
+    const uint32_t fullCount =
+        static_cast<uint32_t>(info[4] | info[5] << 8 | info[6] << 16) | static_cast<uint32_t>(info[7]) << 24;
+    if (count > 0 && fullCount == count && !changed)
+        FUZZ_CHECK(hostfiles::OpenHandles() == 0);
     FUZZ_CHECK(pim_CloseDatabase(database));
     return read;
+}
+
+uint32_t ReadDatabase(DWORD number, const DWORD* ids, WORD idCount)
+{
+    return ReadDatabase(number, ids, idCount, nullptr, [] { return false; });
 }
 
 uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -160,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const DWORD state = pimstore_Check();
     FUZZ_CHECK(state == 1 || state == 2);
     const PimStoreTask task = {L"fuzz", 2, 0};
-    hostfiles::FailFrom(static_cast<unsigned>((size / 4) % 4));
+    const unsigned failFrom = static_cast<unsigned>((size / 4) % 4);
+    hostfiles::FailFrom(failFrom);
     const DWORD id = pimstore_AddTask(&task);
     hostfiles::FailFrom(0);
     FUZZ_CHECK(hostfiles::OpenHandles() == 0 && hostfiles::Count() == 1);
@@ -168,12 +192,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(hostfiles::Get(kStore, &now));
     if (state == 2)
         FUZZ_CHECK(id == 0);
+    if (state == 1 && failFrom == 0) {
+        // Refused only when there is no id left to give or no room.
+        pimstore::StoreImage image;
+        FUZZ_CHECK(image.Load(bytes));
+        const pimstore::Content content = image.ToContent();
+        if (content.nextId != 0 && content.tasks.size() < pimstore::kMaxRecords && pimstore::Fits(content))
+            FUZZ_CHECK(id != 0);
+    }
     if (id == 0) {
         FUZZ_CHECK(now == bytes);
     } else {
         FUZZ_CHECK(pimstore_Check() == 1);
-        const uint32_t tasks = ReadDatabase(PIM_DB_TASKS, kTaskIds, 3);
+        std::vector<DWORD> before;
+        const uint32_t tasks = ReadDatabase(PIM_DB_TASKS, kTaskIds, 3, &before, [] { return false; });
         FUZZ_CHECK(tasks >= 2);  // both passes see the new one
+        FUZZ_CHECK(!before.empty() && before.back() == id);
+        // An addition while the database is walked: the walk lets go of the
+        // store for it and goes on over the same records in the new one (and
+        // may reach the new one, when a record with the id 0 that it passed
+        // over took a place in its count).
+        std::vector<DWORD> during;
+        DWORD second = 0;
+        ReadDatabase(PIM_DB_TASKS, kTaskIds, 3, &during, [&] {
+            second = pimstore_AddTask(&task);
+            return true;
+        });
+        FUZZ_CHECK(second != 0);
+        if (during.size() == before.size() + 1 && during.back() == second)
+            during.pop_back();
+        FUZZ_CHECK(during == before);
+        FUZZ_CHECK(hostfiles::OpenHandles() == 0 && hostfiles::Count() == 1);
+        std::vector<DWORD> after;
+        ReadDatabase(PIM_DB_TASKS, kTaskIds, 3, &after, [] { return false; });
+        before.push_back(second);
+        FUZZ_CHECK(after == before);
     }
     hostfiles::Reset();
     return 0;

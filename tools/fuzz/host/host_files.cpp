@@ -1,6 +1,7 @@
 // Memory files for the 16-bit build: CreateFileW and its companions over a
-// table of files, the wide-character functions for UTF-16 wchar_t, and the
-// device layer's two file calls.
+// table of files, the wide-character functions for UTF-16 wchar_t, the
+// device layer's two file calls, and the one-thread stand-ins for the lock,
+// the atomic calls and the clock.
 #include "host_files.h"
 
 #include <windows.h>
@@ -24,10 +25,39 @@ struct OpenFile {
     bool write = false;
 };
 
-std::map<std::u16string, std::vector<uint8_t>> files;
+// A file's bytes, which file it is (a new index for each file made; a move
+// takes it along) and when it was last written (a count of the writes).
+struct File {
+    std::vector<uint8_t> bytes;
+    DWORD index = 0;
+    DWORD written = 0;
+};
+
+std::map<std::u16string, File> files;
 std::set<OpenFile*> handles;
 DWORD lastError = 0;
 unsigned failCountdown = 0;
+DWORD filesMade = 0, writes = 0;
+DWORD ticks = 0;  // GetTickCount's milliseconds
+
+File& Made(const std::u16string& path)
+{
+    File& file = files[path];
+    file = File();
+    file.index = ++filesMade;
+    file.written = ++writes;
+    return file;
+}
+
+// A file open by some handle cannot be moved over or away, as on the device.
+bool InUse(const std::u16string& path)
+{
+    for (const OpenFile* file : handles) {
+        if (file->path == path)
+            return true;
+    }
+    return false;
+}
 
 std::u16string Key(const wchar_t* path)
 {
@@ -71,14 +101,14 @@ void Reset()
     lastError = 0;
 }
 
-void Put(const std::u16string& path, const std::vector<uint8_t>& bytes) { files[path] = bytes; }
+void Put(const std::u16string& path, const std::vector<uint8_t>& bytes) { Made(path).bytes = bytes; }
 
 bool Get(const std::u16string& path, std::vector<uint8_t>* bytes)
 {
     const auto found = files.find(path);
     if (found == files.end())
         return false;
-    *bytes = found->second;
+    *bytes = found->second.bytes;
     return true;
 }
 
@@ -99,10 +129,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, void*, DWORD disposition, 
         lastError = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
-    if (disposition == CREATE_ALWAYS)
-        files[key].clear();
-    else if (!exists)
-        files[key];
+    if (!exists)
+        Made(key);
+    else if (disposition == CREATE_ALWAYS) {
+        files[key].bytes.clear();
+        files[key].written = ++writes;
+    }
     if (exists && disposition != OPEN_EXISTING)
         lastError = ERROR_ALREADY_EXISTS;
     OpenFile* file = new OpenFile;
@@ -115,7 +147,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, void*, DWORD disposition, 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD size, DWORD* done, void*)
 {
     OpenFile* file = Open(handle);
-    const std::vector<uint8_t>& bytes = files[file->path];
+    const std::vector<uint8_t>& bytes = files[file->path].bytes;
     const size_t got = file->at >= bytes.size() ? 0 : std::min<size_t>(size, bytes.size() - file->at);
     if (got)
         std::memcpy(buffer, bytes.data() + file->at, got);
@@ -132,7 +164,9 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD size, DWORD* done, void*
         lastError = ERROR_ACCESS_DENIED;
         return FALSE;
     }
-    std::vector<uint8_t>& bytes = files[file->path];
+    File& written = files[file->path];
+    written.written = ++writes;
+    std::vector<uint8_t>& bytes = written.bytes;
     if (bytes.size() < file->at + size)
         bytes.resize(file->at + size);
     if (size)
@@ -150,7 +184,44 @@ BOOL FlushFileBuffers(HANDLE handle)
 
 BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size)
 {
-    size->QuadPart = static_cast<int64_t>(files[Open(handle)->path].size());
+    size->QuadPart = static_cast<int64_t>(files[Open(handle)->path].bytes.size());
+    return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method)
+{
+    OpenFile* file = Open(handle);
+    int64_t to = distance;
+    if (distanceHigh)
+        to = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32 |
+                                  static_cast<uint32_t>(distance));
+    if (method != FILE_BEGIN) {
+        lastError = ERROR_INVALID_PARAMETER;
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (to < 0) {
+        lastError = ERROR_NEGATIVE_SEEK;
+        return INVALID_SET_FILE_POINTER;
+    }
+    file->at = static_cast<size_t>(to);
+    if (distanceHigh)
+        *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(to) >> 32);
+    lastError = NO_ERROR;
+    return static_cast<DWORD>(to);
+}
+
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info)
+{
+    const File& file = files[Open(handle)->path];
+    *info = BY_HANDLE_FILE_INFORMATION();
+    info->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    info->ftLastWriteTime.dwLowDateTime = file.written;
+    info->dwVolumeSerialNumber = 1;
+    const uint64_t size = file.bytes.size();
+    info->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    info->nFileSizeLow = static_cast<DWORD>(size);
+    info->nNumberOfLinks = 1;
+    info->nFileIndexLow = file.index;
     return TRUE;
 }
 
@@ -175,13 +246,17 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
         lastError = ERROR_FILE_NOT_FOUND;
         return FALSE;
     }
+    if (InUse(source) || InUse(target)) {
+        lastError = ERROR_SHARING_VIOLATION;
+        return FALSE;
+    }
     if ((files.count(target) && !(flags & MOVEFILE_REPLACE_EXISTING)) || !Succeeds()) {
         lastError = ERROR_ACCESS_DENIED;
         return FALSE;
     }
-    std::vector<uint8_t> bytes = std::move(found->second);
+    File moved = std::move(found->second);
     files.erase(found);
-    files[target] = std::move(bytes);
+    files[target] = std::move(moved);
     return TRUE;
 }
 
@@ -209,6 +284,44 @@ bool DeviceFileSize(HANDLE file, uint64_t* size)
     *size = static_cast<uint64_t>(large.QuadPart);
     return true;
 }
+
+// ---------------------------------------------------------------- one thread
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) { section->entered = 0; }
+
+void DeleteCriticalSection(CRITICAL_SECTION* section)
+{
+    if (section->entered)
+        std::abort();  // deleted while held
+}
+
+void EnterCriticalSection(CRITICAL_SECTION* section) { ++section->entered; }
+
+void LeaveCriticalSection(CRITICAL_SECTION* section)
+{
+    if (section->entered-- <= 0)
+        std::abort();  // left more often than entered
+}
+
+LONG InterlockedExchange(volatile LONG* target, LONG value)
+{
+    const LONG before = *target;
+    *target = value;
+    return before;
+}
+
+LONG InterlockedExchangeAdd(volatile LONG* target, LONG value)
+{
+    const LONG before = *target;
+    *target = static_cast<LONG>(static_cast<uint32_t>(before) + static_cast<uint32_t>(value));
+    return before;
+}
+
+DWORD GetCurrentThreadId() { return 1; }
+
+void Sleep(DWORD milliseconds) { ticks += milliseconds; }
+
+DWORD GetTickCount() { return ticks; }
 
 // ---------------------------------------------------------------- UTF-16 wide characters
 
@@ -276,6 +389,21 @@ int host_wcscmp(const wchar_t* a, const wchar_t* b)
         if (*a != *b)
             return static_cast<uint16_t>(*a) < static_cast<uint16_t>(*b) ? -1 : 1;
         if (!*a)
+            return 0;
+    }
+}
+
+int _wcsicmp(const wchar_t* a, const wchar_t* b)
+{
+    for (;; ++a, ++b) {
+        uint16_t x = static_cast<uint16_t>(*a), y = static_cast<uint16_t>(*b);
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (!x)
             return 0;
     }
 }

@@ -15,6 +15,9 @@ wchar_t* host_wcsrchr(wchar_t* s, wchar_t c);
 const wchar_t* host_wcschr(const wchar_t* s, wchar_t c);
 wchar_t* host_wcschr(wchar_t* s, wchar_t c);
 int host_wcscmp(const wchar_t* a, const wchar_t* b);
+// As the device's C library compares, folding the ASCII letters alone (the
+// paths compared are ASCII).
+int _wcsicmp(const wchar_t* a, const wchar_t* b);
 wchar_t* host_wmemcpy(wchar_t* to, const wchar_t* from, size_t count);
 wchar_t* host_wmemmove(wchar_t* to, const wchar_t* from, size_t count);
 wchar_t* host_wmemset(wchar_t* to, wchar_t c, size_t count);
