@@ -24,6 +24,7 @@ cmd_fuzz() {
     number_in "$seed" 0 4294967295 || fail "not a seed: $seed (VELK_FUZZ_SEED)" "give a number"
     ensure_packages
     # The device's build makes the demo pages, seeds of the page target.
+    mkdir -p "$state"
     build_all >>"$log"
     locked "$state/build.lock" "" build_fuzz_targets || exit 1
     local target status=0
