@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ struct Case {
     std::vector<Step> steps;
     std::vector<std::wstring> messages;  // the message boxes that show, in turn
     std::vector<std::string> changes;    // "gone X", "added X" or "changed X", X below the set
+    // Run on the furnished set before the device is taken (null: nothing).
+    std::function<void(const std::wstring& set)> prepare = nullptr;
 };
 
 std::wstring Question(const wchar_t* name)
@@ -335,6 +338,44 @@ TEST_F(HostLinksTest, EachFilePopupCommandMakesOnlyTheChangeAskedForAndNeverFoll
          {{IDOK, IDC_FOLDER_NAME, L"made", L""}},
          {},
          {}},
+        {"paste & delete a link to a folder",
+         L"hostdir",
+         L"target",
+         nullptr,
+         ID_FILE_PASTE_DELETE,
+         {{IDOK, 0, L"", L""}},
+         {kMoveFailed},
+         {}},
+        {"rename a link to a folder",
+         nullptr,
+         L"",
+         L"hostdir",
+         ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"moved", L""}, {IDOK, 0, L"", L""}},
+         {kRenameFailed},
+         {}},
+        {"paste & delete a folder into a folder reached through a link",
+         L"plainfolder",
+         L"hostdir",
+         nullptr,
+         ID_FILE_PASTE_DELETE,
+         {{IDOK, 0, L"", L""}},
+         {kMoveFailed},
+         {}},
+        {"delete a tree with links two levels down: the rest goes, the links and the folders to them stay",
+         nullptr,
+         L"",
+         L"plainfolder",
+         ID_FILE_DELETE,
+         {{IDYES, 0, L"", L""}, {IDOK, 0, L"", L""}},
+         {Question(L"plainfolder"), kDeleteFailed},
+         {"gone \\plainfolder\\a.txt", "gone \\plainfolder\\copied.txt", "gone \\plainfolder\\dangling.txt",
+          "gone \\plainfolder\\held.txt", "gone \\plainfolder\\mixed\\inner.txt",
+          "gone \\plainfolder\\mixed\\innerdir", "gone \\plainfolder\\mixed\\innerdir\\x.txt"},
+         [](const std::wstring& set) {
+             // The folder holding links moves down a level, its links with it.
+             ASSERT_TRUE(MoveFileW((set + L"\\mixed").c_str(), (set + L"\\plainfolder\\mixed").c_str()));
+         }},
     };
     ASSERT_LE(static_cast<int>(cases.size()), setCount_) << "with-host-links makes a set of links for each case";
 
@@ -343,6 +384,8 @@ TEST_F(HostLinksTest, EachFilePopupCommandMakesOnlyTheChangeAskedForAndNeverFoll
         SCOPED_TRACE(c.name);
         const std::wstring set = Set(++number);
         Furnish(set);
+        if (c.prepare)
+            c.prepare(set);
         const Snapshot device = TakeSnapshot(L"C:");
         const Snapshot host = TakeSnapshot(host_);
 
