@@ -747,7 +747,7 @@ TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
 // The commands on hostile ground, each case in a folder of its own (its set,
 // furnished alike): the whole device is taken before and after the command,
 // and only the change asked for, or none, shows, with the messages the user
-// gets. The suite runs alone (file_ops_alone.txt), so that no other test
+// gets. The suite runs alone (run_alone.txt), so that no other test
 // changes the device meanwhile.
 class HostileFileOps : public FileOpsTest {
 protected:
