@@ -80,8 +80,10 @@ protected:
 
     // Opens the file popup on entry index and chooses command; the dialogs
     // that follow are answered by the steps in turn (any beyond them are
-    // cancelled). Returns what each dialog showed.
-    std::vector<Seen> Run(int index, UINT command, const std::vector<Step>& steps = {})
+    // cancelled), the first one given a file through its "..." button first
+    // when pick is not empty. Returns what each dialog showed.
+    std::vector<Seen> Run(int index, UINT command, const std::vector<Step>& steps = {},
+                          const std::wstring& pick = L"")
     {
         std::vector<Seen> seen(8);
         int count = 0;
@@ -93,6 +95,8 @@ protected:
                 if (number >= static_cast<int>(steps.size()))
                     return;
                 const Step& step = steps[static_cast<size_t>(number)];
+                if (number == 0 && !pick.empty())
+                    Pick(dialog, pick);
                 if (step.edit)
                     SetDlgItemTextW(dialog, step.edit, step.typed.c_str());
                 PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(step.answer), 0);
@@ -776,6 +780,8 @@ protected:
         // What the clipboard holds afterwards, below the set ("": empty; null:
         // not looked at).
         const wchar_t* clipboardAfter = nullptr;
+        // The file the first dialog's picker chooses, below the set (null: none).
+        const wchar_t* pick = nullptr;
     };
 
     // The set of case number: its name is of one length for every case.
@@ -825,7 +831,7 @@ protected:
             }
             const int index = !c.entry ? -1 : std::wstring(c.entry) == kParent ? 0 : Index(c.entry);
             std::vector<std::wstring> messages;
-            for (const Seen& seen : Run(index, c.command, c.steps))
+            for (const Seen& seen : Run(index, c.command, c.steps, c.pick ? set + L"\\" + c.pick : L""))
                 if (seen.caption == L"Velk Menu II")
                     messages.push_back(seen.text);
             if (held != INVALID_HANDLE_VALUE)
@@ -968,8 +974,8 @@ TEST_F(HostileFileOps, FilesInUseAndEntriesThatVanishAfterTheListing)
         {"paste over a file in use", L"file.txt", L"target", nullptr, ID_FILE_PASTE, {kOk}, {kPasteFailed}, {},
          nullptr, KindFile, [](const std::wstring& set) { WriteText(set + L"\\target\\file.txt", "kept"); },
          L"target\\file.txt"},
-        {"rename a file in use", nullptr, L"", L"file.txt", ID_FILE_RENAME, {{IDOK, IDC_LINK_LABEL, L"renamed.txt"}, kOk},
-         {kRenameFailed}, {}, nullptr, KindFile, nullptr, L"file.txt"},
+        {"rename a file in use", nullptr, L"", L"file.txt", ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"renamed.txt"}, kOk}, {kRenameFailed}, {}, nullptr, KindFile, nullptr, L"file.txt"},
         // The open file goes along with its folder, whole.
         {"move a folder holding a file in use", L"folder", L"target", nullptr, ID_FILE_PASTE_DELETE, {}, {},
          {"gone \\folder", "gone \\folder\\a.txt", "gone \\folder\\sub", "gone \\folder\\sub\\b.txt",
@@ -980,7 +986,8 @@ TEST_F(HostileFileOps, FilesInUseAndEntriesThatVanishAfterTheListing)
         {"delete a folder gone since the listing", nullptr, L"", L"folder", ID_FILE_DELETE, {kYes, kOk},
          {Question(L"folder"), kDeleteFailed}, {}, nullptr, KindFile, nullptr, nullptr, removeFolder},
         {"delete a file gone since the listing", nullptr, L"", L"file.txt", ID_FILE_DELETE, {kOk}, {kDeleteFailed},
-         {}, nullptr, KindFile, nullptr, nullptr, [](const std::wstring& set) { DeleteFileW((set + L"\\file.txt").c_str()); }},
+         {}, nullptr, KindFile, nullptr, nullptr,
+         [](const std::wstring& set) { DeleteFileW((set + L"\\file.txt").c_str()); }},
         {"delete a folder that became a file since the listing", nullptr, L"", L"folder", ID_FILE_DELETE,
          {kYes, kOk}, {Question(L"folder"), kDeleteFailed}, {}, nullptr, KindFile, nullptr, nullptr,
          [&](const std::wstring& set) {
@@ -1122,6 +1129,14 @@ TEST_F(HostileFileOps, PathsOfOneHundredEighteenToOneHundredTwentyTwoCharactersF
                          nullptr, KindFile, [shown](const std::wstring& at) {
                              CreateDirectoryW((at + L"\\" + shown).c_str(), nullptr);
                          }});
+        cases.push_back({"a new shortcut, " + trace, nullptr, shown, nullptr, ID_FILE_ADD_SHORTCUT,
+                         {{IDOK, IDC_LINK_LABEL, L"file"}, kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kShortcutFailed},
+                         fits ? std::vector<std::string>{"added \\" + h + "\\file.lnk"} : std::vector<std::string>{},
+                         nullptr, KindFile, [shown](const std::wstring& at) {
+                             CreateDirectoryW((at + L"\\" + shown).c_str(), nullptr);
+                         },
+                         nullptr, nullptr, nullptr, L"file.txt"});
         cases.push_back({"a new folder, " + trace, nullptr, L"", nullptr, ID_FILE_ADD_FOLDER,
                          {{IDOK, IDC_FOLDER_NAME, entry}, kOk},
                          fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kFolderTooLong},

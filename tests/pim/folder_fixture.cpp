@@ -15,6 +15,7 @@
 #include "pim_summary.h"
 #include "pim_window.h"
 #include "pimstore.h"
+#include "resource.h"
 #include "startup.h"
 #include "state.h"
 
@@ -341,6 +342,16 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
     if (dialogs)
         *dialogs = dialogCount;
     return shown;
+}
+
+void FolderViewTest::Pick(HWND linkDialog, const std::wstring& file)
+{
+    PostMessageW(linkDialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
+    HWND picker = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (picker = modal::FindDialog(thread_, L"Choose file")) != nullptr; }));
+    pickertest::SetName(picker, file);
+    pickertest::ClickButton(picker, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
 }
 
 LPARAM FolderViewTest::EntryPoint(int index)

@@ -95,6 +95,9 @@ protected:
     }
     static bool PumpUntil(const std::function<bool()>& condition) { return modal::PumpUntil(condition); }
 
+    // Chooses file in the picker that the link dialog's "..." button opens.
+    void Pick(HWND linkDialog, const std::wstring& file);
+
     // The centre of list entry index, in the list's client coordinates.
     static LPARAM EntryPoint(int index);
     // A tap on the list at point as the stylus makes it.

@@ -20,14 +20,11 @@
 #include "file_ops.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
-#include "picker_driver.h"
 #include "pim_window.h"
 #include "resource.h"
 #include "state.h"
 
 namespace {
-
-using modal::WaitFor;
 
 using namespace fileops_messages;
 
@@ -159,16 +156,6 @@ protected:
             });
         EXPECT_TRUE(popup) << "the file popup showed";
         return messages;
-    }
-
-    void Pick(HWND dialog, const std::wstring& file)
-    {
-        PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
-        HWND picker = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (picker = modal::FindDialog(thread_, L"Choose file")) != nullptr; }));
-        pickertest::SetName(picker, file);
-        pickertest::ClickButton(picker, IDOK);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
     }
 
     std::wstring sets_, host_;
