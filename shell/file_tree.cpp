@@ -161,7 +161,9 @@ bool PasteEntry(const wchar_t* source, const wchar_t* folder, bool move)
 {
     const wchar_t* name = NameOf(source);
     wchar_t destination[kTargetChars];
-    if (!name || !name[0] || !JoinDevicePath(destination, folder, name))
+    // A name the device cannot hold ("..", a wildcard, a closing dot the
+    // file system drops) would name another entry than the one copied.
+    if (!name || !IsDeviceFileName(name) || !JoinDevicePath(destination, folder, name))
         return false;
     // Onto itself a copy would empty the file it reads; into itself a folder
     // cannot go.
@@ -175,6 +177,9 @@ bool PasteEntry(const wchar_t* source, const wchar_t* folder, bool move)
         return MoveFileW(source, destination) != FALSE;
     bool created = false;
     if (!DeviceClaimFile(destination, &created))
+        return false;
+    // A read-only namesake is kept: the copy would write over it.
+    if (!created && (GetFileAttributesW(destination) & FILE_ATTRIBUTE_READONLY))
         return false;
     if (CopyFileW(source, destination, FALSE))
         return true;

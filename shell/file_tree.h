@@ -33,9 +33,11 @@ bool RenameEntry(const wchar_t* path, const wchar_t* folder, const wchar_t* newN
 void CreateFolderIn(const wchar_t* parent, const wchar_t* path);
 
 // Copies (or, with move, moves) the file or folder source into folder under
-// its own name. False when the name is missing or the new path does not fit,
-// onto itself or into itself, through a link (source or folder), or when the
-// file system refuses; a copy that fails leaves no file it made.
+// its own name. False when the name is missing or one the device cannot hold
+// (IsDeviceFileName) or the new path does not fit, onto itself or into
+// itself, through a link (source or folder), onto a read-only file of that
+// name, or when the file system refuses; a copy that fails leaves no file it
+// made.
 bool PasteEntry(const wchar_t* source, const wchar_t* folder, bool move);
 
 // The text of a shortcut file to target: 29#"target" in the device's ANSI

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "file_names.h"
 #include "file_op_messages.h"
 #include "file_ops.h"
+#include "file_tree.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
 #include "picker_driver.h"
@@ -77,8 +80,10 @@ protected:
 
     // Opens the file popup on entry index and chooses command; the dialogs
     // that follow are answered by the steps in turn (any beyond them are
-    // cancelled). Returns what each dialog showed.
-    std::vector<Seen> Run(int index, UINT command, const std::vector<Step>& steps = {})
+    // cancelled), the first one given a file through its "..." button first
+    // when pick is not empty. Returns what each dialog showed.
+    std::vector<Seen> Run(int index, UINT command, const std::vector<Step>& steps = {},
+                          const std::wstring& pick = L"")
     {
         std::vector<Seen> seen(8);
         int count = 0;
@@ -90,6 +95,8 @@ protected:
                 if (number >= static_cast<int>(steps.size()))
                     return;
                 const Step& step = steps[static_cast<size_t>(number)];
+                if (number == 0 && !pick.empty())
+                    Pick(dialog, pick);
                 if (step.edit)
                     SetDlgItemTextW(dialog, step.edit, step.typed.c_str());
                 PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(step.answer), 0);
@@ -737,6 +744,405 @@ TEST(DeviceFileName, RefusesWhatTheFileSystemWouldRefuseChangeOrReadAsAPath)
     for (const Case& c : cases)
         EXPECT_EQ(IsDeviceFileName(c.name), c.holds) << testing::PrintToString(std::wstring(c.name));
     EXPECT_FALSE(IsDeviceFileName(nullptr));
+}
+
+// ---------------------------------------------------------------- hostile ground
+
+// The commands on hostile ground, each case in a folder of its own (its set,
+// furnished alike): the whole device is taken before and after the command,
+// and only the change asked for, or none, shows, with the messages the user
+// gets. The suite runs alone (run_alone.txt), so that no other test
+// changes the device meanwhile.
+class HostileFileOps : public FileOpsTest {
+protected:
+    // The entry text that stands for the parent entry in a case.
+    static constexpr const wchar_t* kParent = L"..";
+
+    struct Case {
+        std::string name;
+        const wchar_t* copied;  // copied through the popup first, below the set (null: none)
+        const wchar_t* shown;   // the folder the popup opens in, below the set ("": the set)
+        const wchar_t* entry;   // the entry it opens on (null: none; kParent: the parent entry)
+        UINT command;
+        std::vector<Step> steps;
+        std::vector<std::wstring> messages;  // the message boxes that show, in turn
+        std::vector<std::string> changes;    // "gone X", "added X" or "changed X", X below the set
+        // Put into the clipboard as it is, below the set, with its kind
+        // (instead of copied).
+        const wchar_t* clipboard = nullptr;
+        int16_t kind = KindFile;
+        // Before the list is shown.
+        std::function<void(const std::wstring& set)> prepare = nullptr;
+        // Held open without sharing while the command runs, below the set.
+        const wchar_t* held = nullptr;
+        // After the list is shown and before the device is taken.
+        std::function<void(const std::wstring& set)> afterListing = nullptr;
+        // What the clipboard holds afterwards, below the set ("": empty; null:
+        // not looked at).
+        const wchar_t* clipboardAfter = nullptr;
+        // The file the first dialog's picker chooses, below the set (null: none).
+        const wchar_t* pick = nullptr;
+    };
+
+    // The set of case number: its name is of one length for every case.
+    static std::wstring SetName(int number)
+    {
+        wchar_t name[8];
+        swprintf(name, ARRAYSIZE(name), L"set%02d", number);
+        return name;
+    }
+
+    // What every set holds before its case prepares it.
+    static void Furnish(const std::wstring& set)
+    {
+        for (const wchar_t* folder : {L"folder", L"folder\\sub", L"target"})
+            ASSERT_TRUE(CreateDirectoryW((set + L"\\" + folder).c_str(), nullptr));
+        WriteText(set + L"\\file.txt", "file");
+        WriteText(set + L"\\folder\\a.txt", "a");
+        WriteText(set + L"\\folder\\sub\\b.txt", "b");
+    }
+
+    void RunCases(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::wstring set = MakeFolder(SetName(++sets_));
+            Furnish(set);
+            SetClipboard(L"", KindEmpty);
+            if (c.copied) {
+                const std::wstring copied = set + L"\\" + c.copied;
+                const size_t last = copied.rfind(L'\\');
+                ASSERT_TRUE(ShowPimWindow(copied.substr(0, last).c_str()));
+                Run(Index(copied.substr(last + 1)), ID_FILE_COPY);
+                EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target), copied);
+            }
+            if (c.clipboard)
+                SetClipboard(set + L"\\" + c.clipboard, c.kind);
+            if (c.prepare)
+                c.prepare(set);
+            ASSERT_TRUE(ShowPimWindow(c.shown[0] ? (set + L"\\" + c.shown).c_str() : set.c_str()));
+            if (c.afterListing)
+                c.afterListing(set);
+            const Snapshot before = TakeSnapshot(L"C:");
+            HANDLE held = INVALID_HANDLE_VALUE;
+            if (c.held) {
+                held = CreateFileW((set + L"\\" + c.held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                EXPECT_NE(held, INVALID_HANDLE_VALUE) << "held open";
+            }
+            const int index = !c.entry ? -1 : std::wstring(c.entry) == kParent ? 0 : Index(c.entry);
+            std::vector<std::wstring> messages;
+            for (const Seen& seen : Run(index, c.command, c.steps, c.pick ? set + L"\\" + c.pick : L""))
+                if (seen.caption == L"Velk Menu II")
+                    messages.push_back(seen.text);
+            if (held != INVALID_HANDLE_VALUE)
+                CloseHandle(held);
+            EXPECT_EQ(messages, c.messages);
+            if (c.clipboardAfter) {
+                EXPECT_EQ(std::wstring(itemTable[kClipboardItem].target),
+                          c.clipboardAfter[0] ? set + L"\\" + c.clipboardAfter : L"");
+            }
+            std::vector<std::string> expected;
+            for (const std::string& change : c.changes) {
+                const size_t space = change.find(' ');
+                expected.push_back(change.substr(0, space + 1) + Ascii(set) + change.substr(space + 1));
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Differences(before, TakeSnapshot(L"C:")), expected) << "the device's tree";
+            SetClipboard(L"", KindEmpty);
+        }
+    }
+
+    static std::wstring Question(const wchar_t* name)
+    {
+        return std::wstring(L"Do you want to delete \"") + name + L"\" and all its files?";
+    }
+
+    static void ReadOnly(const std::wstring& path)
+    {
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY)) << Ascii(path);
+    }
+
+    static inline const Step kOk = {IDOK, 0, L""};
+    static inline const Step kYes = {IDYES, 0, L""};
+
+    int sets_ = 0;
+};
+
+TEST_F(HostileFileOps, AFolderNeverGoesIntoItselfAndTheParentEntryIsNoFile)
+{
+    RunCases({
+        {"move a folder into itself", L"folder", L"folder", nullptr, ID_FILE_PASTE_DELETE, {kOk}, {kMoveFailed}, {}},
+        {"move a folder into its own sub-folder", L"folder", L"folder\\sub", nullptr, ID_FILE_PASTE_DELETE, {kOk},
+         {kMoveFailed}, {}},
+        {"move a folder into the folder it is in", L"folder", L"", nullptr, ID_FILE_PASTE_DELETE, {kOk}, {kMoveFailed},
+         {}},
+        {"move a folder into its sub-folder, named through \"..\"", nullptr, L"folder\\sub", nullptr,
+         ID_FILE_PASTE_DELETE, {kOk}, {kMoveFailed}, {}, L"target\\..\\folder", KindFolder},
+        {"copy a file onto itself, named through \"..\"", nullptr, L"", nullptr, ID_FILE_PASTE, {kOk},
+         {kPasteFailed}, {}, L"target\\..\\file.txt"},
+        {"paste a folder: not offered", L"folder", L"folder\\sub", nullptr, ID_FILE_PASTE, {}, {}, {}},
+        {"move a folder named with its closing backslash", nullptr, L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk},
+         {kMoveFailed}, {}, L"folder\\", KindFolder},
+
+        {"delete the parent entry: not offered", nullptr, L"target", kParent, ID_FILE_DELETE, {}, {}, {}},
+        {"rename the parent entry: not offered", nullptr, L"target", kParent, ID_FILE_RENAME, {}, {}, {}},
+        {"copy the parent entry: not offered", nullptr, L"target", kParent, ID_FILE_COPY, {}, {}, {}},
+        {"paste on the parent entry: into the shown folder", L"file.txt", L"target", kParent, ID_FILE_PASTE, {}, {},
+         {"added \\target\\file.txt"}},
+        {"paste & delete on the parent entry: into the shown folder", L"file.txt", L"target", kParent,
+         ID_FILE_PASTE_DELETE, {}, {}, {"gone \\file.txt", "added \\target\\file.txt"}},
+        {"paste a shortcut on the parent entry: into the shown folder", L"file.txt", L"target", kParent,
+         ID_FILE_PASTE_SHORTCUT, {}, {}, {"added \\target\\file.lnk"}},
+        {"a new folder on the parent entry: in the shown folder", nullptr, L"target", kParent, ID_FILE_ADD_FOLDER,
+         {{IDOK, IDC_FOLDER_NAME, L"made"}}, {}, {"added \\target\\made"}},
+        {"move a clipboard that names a parent entry", nullptr, L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk},
+         {kMoveFailed}, {}, L"folder\\sub\\..", KindFolder},
+        {"move a clipboard that names a folder as \".\"", nullptr, L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk},
+         {kMoveFailed}, {}, L"folder\\.", KindFolder},
+        {"paste a clipboard that names a parent entry", nullptr, L"target", nullptr, ID_FILE_PASTE, {kOk},
+         {kPasteFailed}, {}, L"folder\\sub\\.."},
+        {"paste a shortcut to a parent entry", nullptr, L"target", nullptr, ID_FILE_PASTE_SHORTCUT, {kOk},
+         {kShortcutFailed}, {}, L"folder\\.."},
+    });
+}
+
+TEST_F(HostileFileOps, ReservedCharactersAndReadOnlyFiles)
+{
+    RunCases({
+        {"paste a name with a wildcard", nullptr, L"target", nullptr, ID_FILE_PASTE, {kOk}, {kPasteFailed}, {},
+         L"fi?e.txt"},
+        {"move a name with a wildcard", nullptr, L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk}, {kMoveFailed}, {},
+         L"*.txt"},
+        {"paste a shortcut to a name with a wildcard", nullptr, L"target", nullptr, ID_FILE_PASTE_SHORTCUT, {kOk},
+         {kShortcutFailed}, {}, L"fi?e.txt"},
+        {"paste a name with a colon", nullptr, L"target", nullptr, ID_FILE_PASTE, {kOk}, {kPasteFailed}, {},
+         L"file.txt:stream"},
+        {"move a name with a colon", nullptr, L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk}, {kMoveFailed}, {},
+         L"file.txt:stream"},
+        {"paste a name with a trailing dot", nullptr, L"target", nullptr, ID_FILE_PASTE, {kOk}, {kPasteFailed}, {},
+         L"file.txt."},
+
+        {"delete a read-only file", nullptr, L"", L"file.txt", ID_FILE_DELETE, {}, {}, {"gone \\file.txt"}, nullptr,
+         KindFile, [](const std::wstring& set) { ReadOnly(set + L"\\file.txt"); }},
+        {"delete a tree with a read-only file and folder", nullptr, L"", L"folder", ID_FILE_DELETE, {kYes},
+         {Question(L"folder")},
+         {"gone \\folder", "gone \\folder\\a.txt", "gone \\folder\\sub", "gone \\folder\\sub\\b.txt"},
+         nullptr, KindFile,
+         [](const std::wstring& set) {
+             ReadOnly(set + L"\\folder\\sub\\b.txt");
+             ReadOnly(set + L"\\folder\\sub");
+         }},
+        {"move a read-only file", L"file.txt", L"target", nullptr, ID_FILE_PASTE_DELETE, {}, {},
+         {"gone \\file.txt", "added \\target\\file.txt"}, nullptr, KindFile,
+         [](const std::wstring& set) { ReadOnly(set + L"\\file.txt"); }},
+        {"paste over a read-only file", L"file.txt", L"target", nullptr, ID_FILE_PASTE, {kOk}, {kPasteFailed}, {},
+         nullptr, KindFile,
+         [](const std::wstring& set) {
+             WriteText(set + L"\\target\\file.txt", "kept");
+             ReadOnly(set + L"\\target\\file.txt");
+         }},
+        {"move onto a read-only file", L"file.txt", L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk}, {kMoveFailed},
+         {}, nullptr, KindFile,
+         [](const std::wstring& set) {
+             WriteText(set + L"\\target\\file.txt", "kept");
+             ReadOnly(set + L"\\target\\file.txt");
+         }},
+        {"rename a read-only file", nullptr, L"", L"file.txt", ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"renamed.txt"}}, {}, {"gone \\file.txt", "added \\renamed.txt"}, nullptr, KindFile,
+         [](const std::wstring& set) { ReadOnly(set + L"\\file.txt"); }},
+    });
+}
+
+TEST_F(HostileFileOps, FilesInUseAndEntriesThatVanishAfterTheListing)
+{
+    const auto removeFolder = [](const std::wstring& set) {
+        ASSERT_TRUE(DeleteFileW((set + L"\\folder\\sub\\b.txt").c_str()));
+        ASSERT_TRUE(RemoveDirectoryW((set + L"\\folder\\sub").c_str()));
+        ASSERT_TRUE(DeleteFileW((set + L"\\folder\\a.txt").c_str()));
+        ASSERT_TRUE(RemoveDirectoryW((set + L"\\folder").c_str()));
+    };
+    RunCases({
+        {"delete a file in use", nullptr, L"", L"file.txt", ID_FILE_DELETE, {kOk}, {kDeleteFailed}, {}, nullptr,
+         KindFile, nullptr, L"file.txt"},
+        {"delete a tree with a file in use: the rest goes", nullptr, L"", L"folder", ID_FILE_DELETE, {kYes, kOk},
+         {Question(L"folder"), kDeleteFailed}, {"gone \\folder\\a.txt"}, nullptr, KindFile, nullptr,
+         L"folder\\sub\\b.txt"},
+        {"move a file in use", L"file.txt", L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk}, {kMoveFailed}, {},
+         nullptr, KindFile, nullptr, L"file.txt"},
+        {"copy a file in use", L"file.txt", L"target", nullptr, ID_FILE_PASTE, {kOk}, {kPasteFailed}, {}, nullptr,
+         KindFile, nullptr, L"file.txt"},
+        {"paste over a file in use", L"file.txt", L"target", nullptr, ID_FILE_PASTE, {kOk}, {kPasteFailed}, {},
+         nullptr, KindFile, [](const std::wstring& set) { WriteText(set + L"\\target\\file.txt", "kept"); },
+         L"target\\file.txt"},
+        {"rename a file in use", nullptr, L"", L"file.txt", ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"renamed.txt"}, kOk}, {kRenameFailed}, {}, nullptr, KindFile, nullptr, L"file.txt"},
+        // The open file goes along with its folder, whole.
+        {"move a folder holding a file in use", L"folder", L"target", nullptr, ID_FILE_PASTE_DELETE, {}, {},
+         {"gone \\folder", "gone \\folder\\a.txt", "gone \\folder\\sub", "gone \\folder\\sub\\b.txt",
+          "added \\target\\folder", "added \\target\\folder\\a.txt", "added \\target\\folder\\sub",
+          "added \\target\\folder\\sub\\b.txt"},
+         nullptr, KindFolder, nullptr, L"folder\\sub\\b.txt"},
+
+        {"delete a folder gone since the listing", nullptr, L"", L"folder", ID_FILE_DELETE, {kYes, kOk},
+         {Question(L"folder"), kDeleteFailed}, {}, nullptr, KindFile, nullptr, nullptr, removeFolder},
+        {"delete a file gone since the listing", nullptr, L"", L"file.txt", ID_FILE_DELETE, {kOk}, {kDeleteFailed},
+         {}, nullptr, KindFile, nullptr, nullptr,
+         [](const std::wstring& set) { DeleteFileW((set + L"\\file.txt").c_str()); }},
+        {"delete a folder that became a file since the listing", nullptr, L"", L"folder", ID_FILE_DELETE,
+         {kYes, kOk}, {Question(L"folder"), kDeleteFailed}, {}, nullptr, KindFile, nullptr, nullptr,
+         [&](const std::wstring& set) {
+             removeFolder(set);
+             WriteText(set + L"\\folder", "now a file");
+         }},
+        {"delete a file that became a folder since the listing", nullptr, L"", L"file.txt", ID_FILE_DELETE, {kOk},
+         {kDeleteFailed}, {}, nullptr, KindFile, nullptr, nullptr,
+         [](const std::wstring& set) {
+             DeleteFileW((set + L"\\file.txt").c_str());
+             CreateDirectoryW((set + L"\\file.txt").c_str(), nullptr);
+             WriteText(set + L"\\file.txt\\inner.txt", "inner");
+         }},
+        {"rename a file gone since the listing", nullptr, L"", L"file.txt", ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"renamed.txt"}, kOk}, {kRenameFailed}, {}, nullptr, KindFile, nullptr, nullptr,
+         [](const std::wstring& set) { DeleteFileW((set + L"\\file.txt").c_str()); }},
+    });
+}
+
+TEST_F(HostileFileOps, AClipboardWhoseSourceWasDeletedAndATreeDeeperThanTheDeletesBound)
+{
+    const auto removeFile = [](const std::wstring& set) { ASSERT_TRUE(DeleteFileW((set + L"\\file.txt").c_str())); };
+    // A chain of folders past the delete's depth, with files along it and a
+    // branch beside it: what lies within the depth goes, the chain down to
+    // past it stays with all below, and the user is told.
+    std::wstring chain = L"deep";
+    std::wstring middle;
+    for (int level = 1; level <= kDeleteDepth + 3; ++level) {
+        chain += L"\\d";
+        if (level == 10)
+            middle = chain;
+    }
+    const std::string mid = Ascii(middle);
+    RunCases({
+        {"paste a file deleted since it was copied", L"file.txt", L"target", nullptr, ID_FILE_PASTE, {kOk},
+         {kPasteFailed}, {}, nullptr, KindFile, nullptr, nullptr, removeFile},
+        {"move a file deleted since it was copied", L"file.txt", L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk},
+         {kMoveFailed}, {}, nullptr, KindFile, nullptr, nullptr, removeFile},
+        {"move a folder deleted since it was copied", L"folder", L"target", nullptr, ID_FILE_PASTE_DELETE, {kOk},
+         {kMoveFailed}, {}, nullptr, KindFolder, nullptr, nullptr,
+         [](const std::wstring& set) {
+             DeleteFileW((set + L"\\folder\\sub\\b.txt").c_str());
+             RemoveDirectoryW((set + L"\\folder\\sub").c_str());
+             DeleteFileW((set + L"\\folder\\a.txt").c_str());
+             ASSERT_TRUE(RemoveDirectoryW((set + L"\\folder").c_str()));
+         }},
+        // A shortcut names a path: it is made to what was copied, as one to a
+        // file on a card that is out.
+        {"paste a shortcut to a file deleted since it was copied", L"file.txt", L"target", nullptr,
+         ID_FILE_PASTE_SHORTCUT, {}, {}, {"added \\target\\file.lnk"}, nullptr, KindFile, nullptr, nullptr, removeFile},
+
+        {"delete a tree deeper than the delete reaches", nullptr, L"", L"deep", ID_FILE_DELETE, {kYes, kOk},
+         {Question(L"deep"), kDeleteFailed},
+         {"gone \\deep\\top.txt", "gone \\deep\\side", "gone \\deep\\side\\x.txt", "gone \\" + mid + "\\mid.txt"},
+         nullptr, KindFile,
+         [&](const std::wstring& set) {
+             std::wstring path = set;
+             for (size_t at = 0; at <= chain.size();) {
+                 size_t end = chain.find(L'\\', at);
+                 if (end == std::wstring::npos)
+                     end = chain.size();
+                 path += L"\\" + chain.substr(at, end - at);
+                 ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+                 at = end + 1;
+             }
+             WriteText(path + L"\\leaf.txt", "leaf");
+             WriteText(set + L"\\deep\\top.txt", "top");
+             ASSERT_TRUE(CreateDirectoryW((set + L"\\deep\\side").c_str(), nullptr));
+             WriteText(set + L"\\deep\\side\\x.txt", "x");
+             WriteText(set + L"\\" + middle + L"\\mid.txt", "mid");
+         }},
+    });
+}
+
+TEST_F(HostileFileOps, PathsOfOneHundredEighteenToOneHundredTwentyTwoCharactersFitUpToTheBuffersOrAreRefusedWhole)
+{
+    // The buffers hold 120 characters with the terminator: paths of up to 119.
+    const size_t set = Base().size() + 1 + SetName(1).size();
+    std::list<std::wstring> names;
+    const auto keep = [&](const std::wstring& text) { return names.emplace_back(text).c_str(); };
+    const auto file = [](const wchar_t* relative) {
+        return [relative](const std::wstring& at) {
+            const std::wstring path = at + L"\\" + relative;
+            const size_t last = path.rfind(L'\\');
+            CreateDirectoryW(path.substr(0, last).c_str(), nullptr);
+            WriteText(path, "long");
+        };
+    };
+    std::vector<Case> cases;
+    for (size_t length = 118; length <= 122; ++length) {
+        const bool fits = length <= 119;
+        // An entry of the set whose path is length characters long.
+        const std::wstring entry(length - set - 1, L'e');
+        const std::string e = Ascii(entry);
+        const wchar_t* name = keep(entry);
+        // A folder of the set in which a name of eight characters makes a
+        // path of that length.
+        const std::wstring holder(length - set - 1 - 1 - 8, L'h');
+        const std::string h = Ascii(holder);
+        const wchar_t* shown = keep(holder);
+        const wchar_t* entryInHolder = keep(holder + L"\\file.txt");
+        const wchar_t* folderEntry = keep(entry + L"\\inner.txt");
+        const std::string trace = std::to_string(length) + " characters";
+
+        cases.push_back({"delete a file, " + trace, nullptr, L"", name, ID_FILE_DELETE, {kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kDeleteFailed},
+                         fits ? std::vector<std::string>{"gone \\" + e} : std::vector<std::string>{}, nullptr,
+                         KindFile, file(name)});
+        cases.push_back({"delete a folder, " + trace, nullptr, L"", name, ID_FILE_DELETE, {fits ? kYes : kOk},
+                         {fits ? Question(name) : std::wstring(kDeleteFailed)},
+                         fits ? std::vector<std::string>{"gone \\" + e, "gone \\" + e + "\\inner.txt"}
+                              : std::vector<std::string>{},
+                         nullptr, KindFile, file(folderEntry)});
+        cases.push_back({"rename a file, " + trace, nullptr, shown, L"file.txt", ID_FILE_RENAME,
+                         {{IDOK, IDC_LINK_LABEL, L"new1.txt"}, kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kRenameFailed},
+                         fits ? std::vector<std::string>{"gone \\" + h + "\\file.txt", "added \\" + h + "\\new1.txt"}
+                              : std::vector<std::string>{},
+                         nullptr, KindFile, file(entryInHolder)});
+        cases.push_back({"copy a file, " + trace, nullptr, L"", name, ID_FILE_COPY, {kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kCopyTooLong}, {}, nullptr,
+                         KindFile, file(name), nullptr, nullptr, fits ? name : L""});
+        cases.push_back({"paste a file, " + trace, L"file.txt", shown, nullptr, ID_FILE_PASTE, {kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kPasteFailed},
+                         fits ? std::vector<std::string>{"added \\" + h + "\\file.txt"} : std::vector<std::string>{},
+                         nullptr, KindFile, [shown](const std::wstring& at) {
+                             CreateDirectoryW((at + L"\\" + shown).c_str(), nullptr);
+                         }});
+        cases.push_back({"move a file, " + trace, L"file.txt", shown, nullptr, ID_FILE_PASTE_DELETE, {kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kMoveFailed},
+                         fits ? std::vector<std::string>{"gone \\file.txt", "added \\" + h + "\\file.txt"}
+                              : std::vector<std::string>{},
+                         nullptr, KindFile, [shown](const std::wstring& at) {
+                             CreateDirectoryW((at + L"\\" + shown).c_str(), nullptr);
+                         }});
+        cases.push_back({"paste a shortcut, " + trace, L"file.txt", shown, nullptr, ID_FILE_PASTE_SHORTCUT, {kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kShortcutFailed},
+                         fits ? std::vector<std::string>{"added \\" + h + "\\file.lnk"} : std::vector<std::string>{},
+                         nullptr, KindFile, [shown](const std::wstring& at) {
+                             CreateDirectoryW((at + L"\\" + shown).c_str(), nullptr);
+                         }});
+        cases.push_back({"a new shortcut, " + trace, nullptr, shown, nullptr, ID_FILE_ADD_SHORTCUT,
+                         {{IDOK, IDC_LINK_LABEL, L"file"}, kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kShortcutFailed},
+                         fits ? std::vector<std::string>{"added \\" + h + "\\file.lnk"} : std::vector<std::string>{},
+                         nullptr, KindFile, [shown](const std::wstring& at) {
+                             CreateDirectoryW((at + L"\\" + shown).c_str(), nullptr);
+                         },
+                         nullptr, nullptr, nullptr, L"file.txt"});
+        cases.push_back({"a new folder, " + trace, nullptr, L"", nullptr, ID_FILE_ADD_FOLDER,
+                         {{IDOK, IDC_FOLDER_NAME, entry}, kOk},
+                         fits ? std::vector<std::wstring>{} : std::vector<std::wstring>{kFolderTooLong},
+                         fits ? std::vector<std::string>{"added \\" + e} : std::vector<std::string>{}});
+    }
+    RunCases(cases);
 }
 
 }  // namespace

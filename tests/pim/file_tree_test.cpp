@@ -71,6 +71,30 @@ TEST_F(FileTreeTest, PasteEntryCopiesOrMovesUnderItsOwnNameAndRefusesWhatCannotB
     EXPECT_TRUE(Exists(target + L"\\tree\\sub"));
 }
 
+TEST_F(FileTreeTest, PasteEntryKeepsAReadOnlyNamesakeAndRefusesNamesTheDeviceCannotHold)
+{
+    const std::wstring file = MakeFile(L"a.txt", "new");
+    const std::wstring target = MakeFolder(L"target");
+    const std::wstring kept = MakeFile(L"target\\a.txt", "kept");
+    ASSERT_TRUE(SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(PasteEntry(file.c_str(), target.c_str(), false)) << "a copy would write over it";
+    EXPECT_EQ(Content(kept), "kept");
+    ASSERT_TRUE(SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(PasteEntry(file.c_str(), target.c_str(), false)) << "a namesake that may be written is replaced";
+    EXPECT_EQ(Content(kept), "new");
+
+    // Each would name another entry than the one copied: the file system
+    // drops a closing dot, reads a wildcard, takes ".." as the folder above.
+    const std::wstring other = MakeFolder(L"other");
+    for (const wchar_t* name : {L"a.txt.", L"a.tx?", L"*.txt", L"..", L"."}) {
+        const std::wstring source = Base() + L"\\" + name;
+        EXPECT_FALSE(PasteEntry(source.c_str(), other.c_str(), false)) << testing::PrintToString(std::wstring(name));
+        EXPECT_FALSE(PasteEntry(source.c_str(), other.c_str(), true));
+    }
+    EXPECT_EQ(Listing(other), std::vector<std::wstring>{});
+    EXPECT_EQ(Content(file), "new");
+}
+
 TEST_F(FileTreeTest, RenameDeleteAndFolderOperationsOnTheirOwn)
 {
     const std::wstring file = MakeFile(L"old.txt", "kept");

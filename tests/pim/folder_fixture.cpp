@@ -15,6 +15,7 @@
 #include "pim_summary.h"
 #include "pim_window.h"
 #include "pimstore.h"
+#include "resource.h"
 #include "startup.h"
 #include "state.h"
 
@@ -73,7 +74,88 @@ bool ChooseInPopup(HWND popup, HMENU menu, UINT command)
     return false;
 }
 
+// Files larger than this (Wine's libraries in \Windows) are told apart by
+// size and time of last write alone, which a change of content also changes.
+constexpr ULONGLONG kHashedBytes = 1 << 20;
+
+uint64_t HashOf(const std::wstring& path)
+{
+    uint64_t hash = 1469598103934665603ull;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    static char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got) {
+        for (DWORD i = 0; i < got; ++i)
+            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    }
+    CloseHandle(file);
+    return hash;
+}
+
+// Every entry under folder (a host path without its closing backslash), keyed
+// by key + its path below folder.
+void Walk(const std::wstring& folder, const std::wstring& key, Snapshot& out)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::wstring> folders;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring path = folder + L"\\" + name;
+        const std::wstring entry = key + L"\\" + name;
+        Record record = {};
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            record.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 'l' : 'd';
+            if (record.kind == 'd')
+                folders.push_back(name);
+        } else {
+            record.kind = 'f';
+            record.size = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            record.written = (static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+                             found.ftLastWriteTime.dwLowDateTime;
+            if (record.size <= kHashedBytes)
+                record.hash = HashOf(path);
+        }
+        out[entry] = record;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    for (const std::wstring& name : folders)
+        Walk(folder + L"\\" + name, key + L"\\" + name, out);
+}
+
 }  // namespace
+
+Snapshot TakeSnapshot(const std::wstring& folder)
+{
+    Snapshot snapshot;
+    Walk(folder, L"", snapshot);
+    return snapshot;
+}
+
+// "gone X", "added X" and "changed X" for every entry that differs.
+std::vector<std::string> Differences(const Snapshot& before, const Snapshot& after)
+{
+    std::vector<std::string> out;
+    for (const auto& [path, record] : before) {
+        auto now = after.find(path);
+        if (now == after.end())
+            out.push_back("gone " + Narrow(path));
+        else if (!(now->second == record))
+            out.push_back("changed " + Narrow(path));
+    }
+    for (const auto& [path, record] : after)
+        if (!before.count(path))
+            out.push_back("added " + Narrow(path));
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 std::ostream& operator<<(std::ostream& out, const Entry& entry)
 {
@@ -260,6 +342,16 @@ bool FolderViewTest::WithPopup(HMENU menu, UINT command, const std::function<voi
     if (dialogs)
         *dialogs = dialogCount;
     return shown;
+}
+
+void FolderViewTest::Pick(HWND linkDialog, const std::wstring& file)
+{
+    PostMessageW(linkDialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
+    HWND picker = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (picker = modal::FindDialog(thread_, L"Choose file")) != nullptr; }));
+    pickertest::SetName(picker, file);
+    pickertest::ClickButton(picker, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
 }
 
 LPARAM FolderViewTest::EntryPoint(int index)

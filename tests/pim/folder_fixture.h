@@ -4,7 +4,9 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,27 @@ std::ostream& operator<<(std::ostream& out, const MenuLine& line);
 std::string Content(const std::wstring& path);
 // The names in folder as the file system has them, sorted.
 std::vector<std::wstring> Listing(const std::wstring& folder);
+
+// One entry of a tree: a folder, a link to a folder (Wine marks those as
+// reparse points; the walk does not enter them), or a file with its size,
+// time of last write and the hash of its content.
+struct Record {
+    char kind;
+    ULONGLONG size;
+    ULONGLONG written;
+    uint64_t hash;
+    bool operator==(const Record& o) const
+    {
+        return kind == o.kind && size == o.size && written == o.written && hash == o.hash;
+    }
+};
+// Every entry under a folder, keyed by its path below it ("\a\b.txt").
+using Snapshot = std::map<std::wstring, Record>;
+// The tree under folder (a path without its closing backslash; "C:" for the
+// whole device).
+Snapshot TakeSnapshot(const std::wstring& folder);
+// "gone X", "added X" and "changed X" for every entry that differs, sorted.
+std::vector<std::string> Differences(const Snapshot& before, const Snapshot& after);
 
 // The parent entry's text: ".." and 19 spaces.
 extern const std::wstring kParentText;
@@ -71,6 +94,9 @@ protected:
         return modal::WithDialog(action, drive);
     }
     static bool PumpUntil(const std::function<bool()>& condition) { return modal::PumpUntil(condition); }
+
+    // Chooses file in the picker that the link dialog's "..." button opens.
+    void Pick(HWND linkDialog, const std::wstring& file);
 
     // The centre of list entry index, in the list's client coordinates.
     static LPARAM EntryPoint(int index);

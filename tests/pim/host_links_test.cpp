@@ -11,9 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,11 @@
 #include "file_ops.h"
 #include "folder_fixture.h"
 #include "folder_view.h"
-#include "picker_driver.h"
 #include "pim_window.h"
 #include "resource.h"
 #include "state.h"
 
 namespace {
-
-using modal::WaitFor;
 
 using namespace fileops_messages;
 
@@ -45,103 +41,6 @@ std::wstring Environment(const wchar_t* name)
     wchar_t value[MAX_PATH] = {};
     const DWORD length = GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
     return length && length < ARRAYSIZE(value) ? value : L"";
-}
-
-// ---------------------------------------------------------------- snapshots
-
-// One entry of a tree: a folder, a link to a folder (Wine marks those as
-// reparse points; the walk does not enter them), or a file with its size,
-// time of last write and the hash of its content.
-struct Record {
-    char kind;
-    ULONGLONG size;
-    ULONGLONG written;
-    uint64_t hash;
-    bool operator==(const Record& o) const
-    {
-        return kind == o.kind && size == o.size && written == o.written && hash == o.hash;
-    }
-};
-using Snapshot = std::map<std::wstring, Record>;
-
-// Files larger than this (Wine's libraries in \Windows) are told apart by
-// size and time of last write alone, which a change of content also changes.
-constexpr ULONGLONG kHashedBytes = 1 << 20;
-
-uint64_t HashOf(const std::wstring& path)
-{
-    uint64_t hash = 1469598103934665603ull;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    static char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got) {
-        for (DWORD i = 0; i < got; ++i)
-            hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
-    }
-    CloseHandle(file);
-    return hash;
-}
-
-// Every entry under folder (a host path without its closing backslash), keyed
-// by key + its path below folder.
-void Walk(const std::wstring& folder, const std::wstring& key, Snapshot& out)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<std::wstring> folders;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring path = folder + L"\\" + name;
-        const std::wstring entry = key + L"\\" + name;
-        Record record = {};
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            record.kind = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 'l' : 'd';
-            if (record.kind == 'd')
-                folders.push_back(name);
-        } else {
-            record.kind = 'f';
-            record.size = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            record.written = (static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-                             found.ftLastWriteTime.dwLowDateTime;
-            if (record.size <= kHashedBytes)
-                record.hash = HashOf(path);
-        }
-        out[entry] = record;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    for (const std::wstring& name : folders)
-        Walk(folder + L"\\" + name, key + L"\\" + name, out);
-}
-
-Snapshot Take(const std::wstring& folder)
-{
-    Snapshot snapshot;
-    Walk(folder, L"", snapshot);
-    return snapshot;
-}
-
-// "gone X", "added X" and "changed X" for every entry that differs.
-std::vector<std::string> Differences(const Snapshot& before, const Snapshot& after)
-{
-    std::vector<std::string> out;
-    for (const auto& [path, record] : before) {
-        auto now = after.find(path);
-        if (now == after.end())
-            out.push_back("gone " + Narrow(path));
-        else if (!(now->second == record))
-            out.push_back("changed " + Narrow(path));
-    }
-    for (const auto& [path, record] : after)
-        if (!before.count(path))
-            out.push_back("added " + Narrow(path));
-    return out;
 }
 
 BOOL CALLBACK CollectStatic(HWND child, LPARAM lParam)
@@ -183,6 +82,8 @@ struct Case {
     std::vector<Step> steps;
     std::vector<std::wstring> messages;  // the message boxes that show, in turn
     std::vector<std::string> changes;    // "gone X", "added X" or "changed X", X below the set
+    // Run on the furnished set before the device is taken (null: nothing).
+    std::function<void(const std::wstring& set)> prepare = nullptr;
 };
 
 std::wstring Question(const wchar_t* name)
@@ -255,16 +156,6 @@ protected:
             });
         EXPECT_TRUE(popup) << "the file popup showed";
         return messages;
-    }
-
-    void Pick(HWND dialog, const std::wstring& file)
-    {
-        PostMessageW(dialog, WM_COMMAND, IDC_LINK_BROWSE, 0);
-        HWND picker = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (picker = modal::FindDialog(thread_, L"Choose file")) != nullptr; }));
-        pickertest::SetName(picker, file);
-        pickertest::ClickButton(picker, IDOK);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindow(picker); }));
     }
 
     std::wstring sets_, host_;
@@ -434,6 +325,44 @@ TEST_F(HostLinksTest, EachFilePopupCommandMakesOnlyTheChangeAskedForAndNeverFoll
          {{IDOK, IDC_FOLDER_NAME, L"made", L""}},
          {},
          {}},
+        {"paste & delete a link to a folder",
+         L"hostdir",
+         L"target",
+         nullptr,
+         ID_FILE_PASTE_DELETE,
+         {{IDOK, 0, L"", L""}},
+         {kMoveFailed},
+         {}},
+        {"rename a link to a folder",
+         nullptr,
+         L"",
+         L"hostdir",
+         ID_FILE_RENAME,
+         {{IDOK, IDC_LINK_LABEL, L"moved", L""}, {IDOK, 0, L"", L""}},
+         {kRenameFailed},
+         {}},
+        {"paste & delete a folder into a folder reached through a link",
+         L"plainfolder",
+         L"hostdir",
+         nullptr,
+         ID_FILE_PASTE_DELETE,
+         {{IDOK, 0, L"", L""}},
+         {kMoveFailed},
+         {}},
+        {"delete a tree with links two levels down: the rest goes, the links and the folders to them stay",
+         nullptr,
+         L"",
+         L"plainfolder",
+         ID_FILE_DELETE,
+         {{IDYES, 0, L"", L""}, {IDOK, 0, L"", L""}},
+         {Question(L"plainfolder"), kDeleteFailed},
+         {"gone \\plainfolder\\a.txt", "gone \\plainfolder\\copied.txt", "gone \\plainfolder\\dangling.txt",
+          "gone \\plainfolder\\held.txt", "gone \\plainfolder\\mixed\\inner.txt",
+          "gone \\plainfolder\\mixed\\innerdir", "gone \\plainfolder\\mixed\\innerdir\\x.txt"},
+         [](const std::wstring& set) {
+             // The folder holding links moves down a level, its links with it.
+             ASSERT_TRUE(MoveFileW((set + L"\\mixed").c_str(), (set + L"\\plainfolder\\mixed").c_str()));
+         }},
     };
     ASSERT_LE(static_cast<int>(cases.size()), setCount_) << "with-host-links makes a set of links for each case";
 
@@ -442,8 +371,10 @@ TEST_F(HostLinksTest, EachFilePopupCommandMakesOnlyTheChangeAskedForAndNeverFoll
         SCOPED_TRACE(c.name);
         const std::wstring set = Set(++number);
         Furnish(set);
-        const Snapshot device = Take(L"C:");
-        const Snapshot host = Take(host_);
+        if (c.prepare)
+            c.prepare(set);
+        const Snapshot device = TakeSnapshot(L"C:");
+        const Snapshot host = TakeSnapshot(host_);
 
         if (c.copied) {
             const std::wstring copied = set + L"\\" + c.copied;
@@ -462,11 +393,11 @@ TEST_F(HostLinksTest, EachFilePopupCommandMakesOnlyTheChangeAskedForAndNeverFoll
             const size_t space = change.find(' ');
             expected.push_back(change.substr(0, space + 1) + prefix + change.substr(space + 1));
         }
-        std::vector<std::string> found = Differences(device, Take(L"C:"));
+        std::vector<std::string> found = Differences(device, TakeSnapshot(L"C:"));
         std::sort(expected.begin(), expected.end());
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, expected) << "the device's tree";
-        EXPECT_EQ(Differences(host, Take(host_)), std::vector<std::string>{}) << "the scratch host folder";
+        EXPECT_EQ(Differences(host, TakeSnapshot(host_)), std::vector<std::string>{}) << "the scratch host folder";
         itemTable[kClipboardItem].target[0] = 0;
     }
 }
