@@ -161,11 +161,11 @@ def main():
     offered_everywhere = api["device"]
     offered_in_platform = api["device"] | api["platform"]
     findings = []
-    for spec in args.programs:
-        parts = spec.split("=")
-        if len(parts) != 4:
-            fail(f"expected NAME=EXE=MAP=LINK_FOLDER, found {spec!r}")
-        name, exe, map_path, link_dir = parts
+    for program in args.programs:
+        fields = program.split("=")
+        if len(fields) != 4:
+            fail(f"expected NAME=EXE=MAP=LINK_FOLDER, found {program!r}")
+        name, exe, map_path, link_dir = fields
         # The map names the inputs relative to the folder the linker ran in.
         needed = undefined_imports(args.nm, link_dir, linked_inputs(map_path))
         table = import_table(args.objdump, exe)
